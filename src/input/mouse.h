@@ -1,0 +1,45 @@
+// The mouse: driver calls, cursor shape, coordinate conversion, buttons.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace gubbos::input {
+
+// Words 0-15 screen mask, 16-31 cursor mask, bit 15 the leftmost pixel.
+using CursorMasks = std::array<std::uint16_t, 32>;
+
+struct Mouse {
+  explicit Mouse(platform::Machine& machine);
+
+  platform::Machine& machine;
+
+  bool MousePresent = false;
+  bool CursorShown = false;
+  std::uint16_t MouseX = 0;
+  std::uint16_t MouseY = 0;
+  std::uint16_t MouseButtons = 0;
+  bool MouseLeft = false;
+  // 0 none, 1 halve x (mode 13h), 2 text cells.
+  std::uint8_t MouseCoordMode = 0;
+
+  void InitMouse();
+  std::uint16_t ResetMouse();
+  void PollMouse();
+  bool MouseIn(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) const;
+  void ShowMouse();
+  void HideMouse();
+  void SetMousePos(std::int16_t x, std::int16_t y);
+  void SetMouseRange();
+  void SetTextCursor(std::uint16_t screenMask, std::uint16_t cursorMask);
+  void SetGraphicsCursor(const CursorMasks& masks, std::int16_t hotX, std::int16_t hotY);
+};
+
+// Blank lets the picture show through, "2" is the bright fill, anything else the outline.
+void BuildCursorMasks(CursorMasks& masks, std::span<const std::string_view, 16> rows);
+
+}  // namespace gubbos::input

@@ -1,0 +1,151 @@
+// A machine without a window or a sound card: virtual time, scripted input, captured frames
+// and sound. Runs are exactly repeatable.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace gubbos::platform {
+
+struct HeadlessOptions {
+  std::string dataDir = ".";  // the run's current directory
+  bool mouse = true;          // a mouse driver answers the reset
+  bool vga = true;            // the display test finds a VGA card
+  bool sound = true;          // a sound device opens
+  std::optional<std::uint32_t> seed;  // time of day made to give this random seed
+  // End the run (ShutdownRequest) when this retrace is reached.
+  std::optional<std::int64_t> endAtRetrace;
+};
+
+// One event of an input script, at a retrace.
+struct InputEvent {
+  enum class Kind { Mouse, Down, Up, Key, Hold, Release };
+  std::int64_t retrace = 0;
+  Kind kind = Kind::Mouse;
+  int x = 0, y = 0;              // Mouse: screen pixel
+  std::uint8_t scan = 0;         // Key
+  std::uint8_t ascii = 0;        // Key
+  std::uint8_t shiftBits = 0;    // Hold / Release: bits of the BIOS shift byte
+};
+
+// Parses the input-script format; throws std::runtime_error with the line number on a bad line.
+std::vector<InputEvent> ParseInputScript(const std::string& text);
+
+struct PlayedBlock {
+  std::int64_t startUs = 0;                 // virtual time the block started
+  std::vector<std::uint8_t> samples;        // the block as handed to the device
+  std::optional<std::size_t> cutAtSample;   // where it was stopped or replaced
+};
+
+class HeadlessMachine : public Machine {
+ public:
+  explicit HeadlessMachine(HeadlessOptions options = {});
+  ~HeadlessMachine() override;
+
+  // ---- virtual time
+  std::int64_t nowUs() const { return nowUs_; }
+  // Number of retraces that have begun since the start (retrace n begins at n / 70 s).
+  std::int64_t retraceCount() const;
+
+  // ---- input, effective at once
+  void addEvents(const std::vector<InputEvent>& events);  // applied when their retrace comes
+  void moveMouse(int screenX, int screenY);               // screen pixels, driver units 2x, y
+  void setButtons(std::uint16_t buttons);
+  void typeKey(std::uint8_t scan, std::uint8_t ascii);    // into the type-ahead queue
+  void setShiftBits(std::uint8_t bits);
+  // Called at the start of every retrace, after that retrace's script events.
+  std::function<void(std::int64_t retrace)> onRetrace;
+
+  // ---- what came out
+  const std::string& console() const { return console_; }
+  // The screen as shown: frame buffer with the mouse cursor combined in, and the DAC.
+  std::array<std::uint8_t, kScreenBytes> presentedPixels() const;
+  std::array<std::uint8_t, kDacBytes> dac() const { return dac_; }
+  // 320 x 200 RGB24 of the presented screen.
+  std::vector<std::uint8_t> presentedRgb() const;
+  bool writePng(const std::string& path) const;
+  const std::vector<PlayedBlock>& playedBlocks() const { return blocks_; }
+  // What a listener heard from the start to now, 8000 Hz unsigned 8-bit.
+  std::vector<std::uint8_t> renderAudio() const;
+  bool writeWav(const std::string& path) const;
+  const std::vector<std::string>& openedFiles() const { return openedFiles_; }
+  bool cursorVisible() const { return cursorShown_ > 0; }
+  int timerInstalls() const { return timerInstalls_; }
+
+  // ---- Machine
+  std::span<std::uint8_t, kScreenBytes> screen() override { return screen_; }
+  void setVideoMode(std::uint8_t mode) override;
+  std::uint8_t videoMode() const override { return mode_; }
+  DisplayCombination readDisplayCombination() override;
+  void dacWriteIndex(std::uint8_t index) override;
+  void dacWriteData(std::uint8_t value) override;
+  void dacReadAll(std::span<std::uint8_t, kDacBytes> out) override;
+  void waitRetrace() override;
+  std::uint16_t mouseReset() override;
+  void mouseShow() override;
+  void mouseHide() override;
+  MouseDriverState mouseState() override;
+  void mouseSetPosition(std::uint16_t x, std::uint16_t y) override;
+  void mouseSetRangeX(std::int16_t min, std::int16_t max) override;
+  void mouseSetRangeY(std::int16_t min, std::int16_t max) override;
+  void mouseSetGraphicsCursor(std::int16_t hotX, std::int16_t hotY,
+                              std::span<const std::uint16_t, 32> masks) override;
+  void mouseSetTextCursor(std::uint16_t type, std::uint16_t screenMask,
+                          std::uint16_t cursorMask) override;
+  bool keyWaiting() override;
+  std::uint16_t readKey() override;
+  std::uint8_t shiftFlags() override;
+  void flushKeys() override;
+  void timerInstall(TickSink* sink) override;
+  void timerRemove() override;
+  void tickLock() override;
+  void tickUnlock() override;
+  bool voiceOpen() override;
+  void voicePlay(std::span<const std::uint8_t> samples) override;
+  void voiceStop() override;
+  bool voiceBusy() override;
+  void voiceClose() override;
+  std::unique_ptr<File> openFile(std::string_view name) override;
+  TimeOfDay timeOfDay() override;
+  void delayMs(std::uint32_t ms) override;
+  void consoleWrite(std::string_view text) override;
+
+ private:
+  void advanceTo(std::int64_t us);  // runs ticks, retraces and script events on the way
+  void advanceBy(std::int64_t us);
+
+  HeadlessOptions options_;
+  std::int64_t nowUs_ = 0;
+  std::array<std::uint8_t, kScreenBytes> screen_{};
+  std::array<std::uint8_t, kDacBytes> dac_{};
+  std::uint8_t dacIndex_ = 0;
+  std::uint8_t dacComponent_ = 0;
+  std::uint8_t mode_ = kModeText;
+  std::string console_;
+  int cursorShown_ = 0;
+  std::uint16_t mouseX_ = 0, mouseY_ = 0, buttons_ = 0;
+  std::int16_t rangeX0_ = 0, rangeX1_ = 639, rangeY0_ = 0, rangeY1_ = 199;
+  std::array<std::uint16_t, 32> cursorMasks_{};
+  std::int16_t hotX_ = 0, hotY_ = 0;
+  std::deque<std::uint16_t> keys_;
+  std::uint8_t shiftBits_ = 0;
+  TickSink* tickSink_ = nullptr;
+  std::int64_t nextTick_ = 1;
+  int timerInstalls_ = 0;
+  bool soundOpen_ = false;
+  std::vector<PlayedBlock> blocks_;
+  std::vector<InputEvent> events_;
+  std::size_t nextEvent_ = 0;
+  std::int64_t lastRetraceSeen_ = 0;
+  std::vector<std::string> openedFiles_;
+  bool shutdownThrown_ = false;
+};
+
+}  // namespace gubbos::platform

@@ -1,0 +1,57 @@
+// The eleven sound effects and the two-voice mixer that the timer tick runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "input/timer.h"
+#include "platform/machine.h"
+#include "sound/voice.h"
+
+namespace gubbos::sound {
+
+struct SampleSlot {
+  std::vector<std::uint8_t> bytes;
+  bool loaded = false;
+  std::uint16_t length = 0;
+};
+
+struct EffectVoice {
+  const std::uint8_t* data = nullptr;  // null: idle
+  std::uint16_t position = 0;
+  std::uint16_t length = 0;
+};
+
+struct Effects : input::TickProc {
+  Effects(platform::Machine& machine, Voice& voice);
+
+  platform::Machine& machine;
+  Voice& voice;
+
+  // Numbered from 1; index 0 unused.
+  std::array<SampleSlot, 21> SampleSlots{};
+  std::array<EffectVoice, 3> EffectVoices{};
+  std::uint8_t NextVoice = 1;
+  std::array<std::uint8_t, 1000> EffectsMixBuffer{};
+  SoundBlock EffectsBlock{};
+
+  void EmptySlots();
+  void ReleaseSlots();
+  // Start-up step: the template block, both voices idle, NextVoice 1.
+  void ResetVoices();
+  void LoadSample(std::uint8_t number, std::string_view fileName);
+  void PlaySample(std::uint8_t number);
+  void EffectsTick();
+  void MixChunk(const std::uint8_t* source, std::uint16_t count);
+  // Both voices idle, read under the tick lock.
+  bool VoicesIdle();
+
+  void OnTick() override { EffectsTick(); }
+};
+
+// The sample file names by slot, slot 1 first.
+extern const std::array<std::string_view, 11> SampleFiles;
+
+}  // namespace gubbos::sound
