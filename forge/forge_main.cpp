@@ -2,11 +2,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "audio/forge_audio.h"
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: gubbos-forge OUTDIR\n");
     return 2;
   }
-  std::filesystem::create_directories(argv[1]);
+  std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  gubbos::forge::ForgeAudio(out);
   return 0;
 }
