@@ -11,19 +11,10 @@ namespace gubbos::gameplay {
 namespace {
 
 struct InspectorTest : testing::PlayFixture {
-  void Up() { Key(input::kScanUp); }
-  void Down(int times = 1) {
-    for (int i = 0; i < times; ++i) Key(input::kScanDown);
-  }
   // Opens the inspector on the keys queued so far, which must end with Esc.
   void Run() {
     Feed();
     play.inspector.DebugInspector();
-  }
-  void Edit(char key, std::string_view line) {
-    Type(std::string_view(&key, 1));
-    Type(line);
-    Enter();
   }
 };
 

@@ -78,6 +78,16 @@ struct PlayFixture : ::testing::Test {
     }
   }
   void Enter() { Key(input::kScanEnter, 13); }
+  void Up() { Key(input::kScanUp); }
+  void Down(int times = 1) {
+    for (int i = 0; i < times; ++i) Key(input::kScanDown);
+  }
+  // An inspector edit: the field's key, the number, Enter.
+  void Edit(char key, std::string_view line) {
+    Type(std::string_view(&key, 1));
+    Type(line);
+    Enter();
+  }
   void Esc() { Key(input::kScanEsc, 27); }
   void Feed() {
     machine.onRetrace = [this, idle = 0](std::int64_t) mutable {
