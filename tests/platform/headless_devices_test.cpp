@@ -86,7 +86,13 @@ TEST(HeadlessKeyboard, FlushEmptiesAtOnceAndShiftBitsAreTheBiosByte) {
 
 TEST(HeadlessMouse, ResetAnswerFollowsTheOption) {
   HeadlessMachine with;
+  with.mouseSetRangeX(0, 10);
+  with.mouseShow();
   EXPECT_EQ(with.mouseReset(), 0xFFFF);
+  EXPECT_FALSE(with.cursorVisible());
+  MouseDriverState s = with.mouseState();
+  EXPECT_EQ(s.x, 320);  // the middle, whatever the range was
+  EXPECT_EQ(s.y, 100);
   HeadlessOptions o;
   o.mouse = false;
   EXPECT_EQ(HeadlessMachine(o).mouseReset(), 0);

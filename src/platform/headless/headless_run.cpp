@@ -1,6 +1,7 @@
 #include "platform/headless/headless_run.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "shell/program.h"
 
@@ -58,8 +59,11 @@ HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunSpec& s
     out.exitCode = e.code;
     out.notes.push_back("the program's exit escaped its entry point");
   } catch (const ShutdownRequest&) {
-    out.exitCode = 70;
+    out.exitCode = kEscapedExitCode;
     out.notes.push_back("the end of the run escaped the program's shutdown");
+  } catch (const std::exception& e) {
+    out.exitCode = kEscapedExitCode;
+    out.notes.push_back(std::string("the program failed: ") + e.what());
   }
   machine.onCapture = nullptr;
 

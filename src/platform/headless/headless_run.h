@@ -12,6 +12,9 @@
 
 namespace gubbos::platform {
 
+// The exit code of a run whose program let the end of the run or another exception escape.
+inline constexpr int kEscapedExitCode = 70;
+
 struct HeadlessRunSpec {
   std::string script;                  // input-script text
   std::optional<std::uint8_t> level;   // play this level's attempt right after start-up
