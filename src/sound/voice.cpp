@@ -30,8 +30,8 @@ constexpr std::array<std::uint8_t, 1033> MakeVoiceFileTemplate() {
 }
 
 // Offsets inside our driver descriptor.
-constexpr std::size_t kVersionOffset = 11;   // 16-bit, 1.00
-constexpr std::size_t kPortOffset = 16;      // 16-bit default base port
+constexpr std::size_t kVersionOffset = 11;  // 16-bit, 1.00
+constexpr std::size_t kPortOffset = 16;     // 16-bit default base port
 constexpr std::size_t kIrqOffset = 18;
 constexpr std::size_t kDmaOffset = 19;
 constexpr std::size_t kRateOffset = 20;      // 16-bit samples per second
@@ -112,7 +112,10 @@ std::uint16_t Voice::CallDriver(std::uint16_t function, void* arg) {
     case 2:
       return kDriverOk;
     case 3:
-      if (!DriverReady) DriverReady = machine.voiceOpen();
+      if (!DriverReady) {
+        DriverReady = machine.voiceOpen();
+        DeviceStopped = true;
+      }
       return DriverReady ? kDriverOk : kDriverNoCard;
     case 4:  // speaker: always on while the device is open
       return kDriverOk;
@@ -120,7 +123,8 @@ std::uint16_t Voice::CallDriver(std::uint16_t function, void* arg) {
       DriverStatusWord = static_cast<std::uint16_t*>(arg);
       return kDriverOk;
     case 6: {
-      if (machine.voiceBusy()) return kDriverBusy;
+      // Right after a stop the device is known to be quiet; only ask it otherwise.
+      if (!DeviceStopped && machine.voiceBusy()) return kDriverBusy;
       if (arg == nullptr) return kDriverBadBlock;
       const std::span<const std::uint8_t, sizeof(SoundBlock)> block(
           static_cast<const std::uint8_t*>(arg), sizeof(SoundBlock));
@@ -133,11 +137,13 @@ std::uint16_t Voice::CallDriver(std::uint16_t function, void* arg) {
       if (kBlockSamplesOffset + samples >= block.size()) return kDriverBadBlock;
       if (block[kBlockSamplesOffset + samples] != 0) return kDriverBadBlock;
       machine.voicePlay(block.subspan(kBlockSamplesOffset, samples));
+      DeviceStopped = false;
       if (DriverStatusWord != nullptr) *DriverStatusWord = kStatusPlaying;
       return kDriverOk;
     }
     case 8:
       machine.voiceStop();
+      DeviceStopped = true;
       if (DriverStatusWord != nullptr) *DriverStatusWord = 0;
       return kDriverOk;
     case 9:
@@ -145,6 +151,7 @@ std::uint16_t Voice::CallDriver(std::uint16_t function, void* arg) {
       machine.voiceClose();
       if (DriverStatusWord != nullptr) *DriverStatusWord = 0;
       DriverReady = false;
+      DeviceStopped = true;
       return kDriverOk;
     default:  // recording, pause, continue, loop break, user routine: not on this device
       return kDriverRefused;

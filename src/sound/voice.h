@@ -33,10 +33,10 @@ inline constexpr std::string_view kDriverSignature = "CT-VOICE";
 
 // Driver answers.
 inline constexpr std::uint16_t kDriverOk = 0;
-inline constexpr std::uint16_t kDriverBusy = 1;         // function 6 while a block plays
-inline constexpr std::uint16_t kDriverNoCard = 1;       // function 3: the device did not open
-inline constexpr std::uint16_t kDriverBadBlock = 2;     // function 6: not a block we can play
-inline constexpr std::uint16_t kDriverRefused = 0xFFFF; // unknown, or not initialised
+inline constexpr std::uint16_t kDriverBusy = 1;          // function 6 while a block plays
+inline constexpr std::uint16_t kDriverNoCard = 1;        // function 3: the device did not open
+inline constexpr std::uint16_t kDriverBadBlock = 2;      // function 6: not a block we can play
+inline constexpr std::uint16_t kDriverRefused = 0xFFFF;  // unknown, or not initialised
 
 struct Voice {
   explicit Voice(platform::Machine& machine);
@@ -68,6 +68,7 @@ struct Voice {
 
   // Driver state: function 3 answered 0 and function 9 has not run since.
   bool DriverReady = false;
+  bool DeviceStopped = true;  // nothing started since the last stop
   std::uint16_t* DriverStatusWord = nullptr;
 };
 

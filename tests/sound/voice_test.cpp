@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/fake_machine.h"
+#include "platform/headless/headless_machine.h"
 
 namespace gubbos::sound {
 namespace {
@@ -15,9 +16,8 @@ using testing::FakeMachine;
 
 TEST(VoiceTemplate, HeaderAndBlockByteForByte) {
   const std::vector<std::uint8_t> head{
-      'C',  'r',  'e',  'a',  't',  'i',  'v',  'e',  ' ',  'V', 'o', 'i', 'c',
-      'e',  ' ',  'F',  'i',  'l',  'e',  0x1A, 0x1A, 0x00, 0x0A, 0x01, 0x29, 0x11,
-      0x01, 0xEA, 0x03, 0x00, 0x83, 0x00};
+      'C', 'r', 'e', 'a',  't',  'i',  'v',  'e',  ' ',  'V',  'o',  'i',  'c',  'e',  ' ',  'F',
+      'i', 'l', 'e', 0x1A, 0x1A, 0x00, 0x0A, 0x01, 0x29, 0x11, 0x01, 0xEA, 0x03, 0x00, 0x83, 0x00};
   ASSERT_EQ(VoiceFileTemplate.size(), 1033u);
   EXPECT_EQ(std::vector<std::uint8_t>(VoiceFileTemplate.begin(), VoiceFileTemplate.begin() + 32),
             head);
@@ -112,10 +112,16 @@ TEST_F(VoiceTest, DispatcherAnswers) {
     std::uint16_t beforeLoad, beforeInit, afterInit;
   };
   const Case cases[] = {
-      {0, 0xFFFF, 0x0100, 0x0100}, {1, 0xFFFF, 0, 0},         {2, 0xFFFF, 0, 0},
-      {4, 0xFFFF, 0xFFFF, 0},      {5, 0xFFFF, 0xFFFF, 0},    {8, 0xFFFF, 0xFFFF, 0},
-      {7, 0xFFFF, 0xFFFF, 0xFFFF}, {13, 0xFFFF, 0xFFFF, 0xFFFF},
-      {14, 0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+      {0, 0xFFFF, 0x0100, 0x0100},
+      {1, 0xFFFF, 0, 0},
+      {2, 0xFFFF, 0, 0},
+      {4, 0xFFFF, 0xFFFF, 0},
+      {5, 0xFFFF, 0xFFFF, 0},
+      {8, 0xFFFF, 0xFFFF, 0},
+      {7, 0xFFFF, 0xFFFF, 0xFFFF},
+      {13, 0xFFFF, 0xFFFF, 0xFFFF},
+      {14, 0xFFFF, 0xFFFF, 0xFFFF},
+      {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
   };
   for (const Case& c : cases) {
     FakeMachine m;
@@ -141,17 +147,18 @@ TEST_F(VoiceTest, OutputPlaysTheThousandSamplesAndRefusesWhileBusy) {
   voice.InitVoiceOutput();
   voice.VoiceOutput(block);
   ASSERT_EQ(machine.played.size(), 1u);
-  EXPECT_EQ(machine.played[0],
-            std::vector<std::uint8_t>(block.begin() + 6, block.begin() + 1006));
+  EXPECT_EQ(machine.played[0], std::vector<std::uint8_t>(block.begin() + 6, block.begin() + 1006));
   EXPECT_EQ(voice.VoiceStatus, 0xFFFF);
   machine.busy = true;
   EXPECT_EQ(voice.CallDriver(6, block.data()), kDriverBusy);
   EXPECT_EQ(machine.played.size(), 1u);
-  // Stop first, as the producers do, and the next block plays.
+  // Stop first, as the producers do, and the next block plays without asking the device.
   voice.VoiceStop();
   EXPECT_EQ(voice.VoiceStatus, 0);
+  const int queries = machine.busyQueries;
   EXPECT_EQ(voice.CallDriver(6, block.data()), kDriverOk);
   EXPECT_EQ(machine.played.size(), 2u);
+  EXPECT_EQ(machine.busyQueries, queries);
 }
 
 TEST_F(VoiceTest, BlockHeadsAreCheckedBeforeAnythingPlays) {
@@ -218,8 +225,7 @@ TEST_F(VoiceTest, ShortBlocksPlayUpToTheirTerminator) {
     b[kBlockSamplesOffset + c.samples] = 0;
     EXPECT_EQ(v.CallDriver(6, b.data()), kDriverOk) << c.length;
     ASSERT_EQ(m.played.size(), 1u);
-    EXPECT_EQ(m.played[0],
-              std::vector<std::uint8_t>(b.begin() + 6, b.begin() + 6 + c.samples));
+    EXPECT_EQ(m.played[0], std::vector<std::uint8_t>(b.begin() + 6, b.begin() + 6 + c.samples));
   }
 }
 
@@ -236,6 +242,49 @@ TEST_F(VoiceTest, StopWhenNothingPlaysAndCloseReleasesTheDriver) {
   EXPECT_EQ(voice.CallDriver(0, nullptr), 0xFFFF);
   voice.VoiceOutput(block);
   EXPECT_TRUE(machine.played.empty());
+}
+
+TEST(VoiceOnHeadless, RestartCutsTheOldBlockAndAnUnreplacedBlockPlaysToItsEnd) {
+  platform::HeadlessMachine machine;
+  Voice voice{machine};
+  voice.InitVoiceOutput();
+  ASSERT_EQ(voice.VoiceInitResult, 0);
+  SoundBlock first = TemplateBlock();
+  SoundBlock second = TemplateBlock();
+  std::fill_n(first.begin() + 6, 1000, 200);
+  std::fill_n(second.begin() + 6, 1000, 50);
+  voice.VoiceStop();
+  voice.VoiceOutput(first);
+  machine.delayMs(50);  // 400 samples
+  voice.VoiceStop();
+  voice.VoiceOutput(second);
+  machine.delayMs(300);
+  const auto& blocks = machine.playedBlocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].samples.size(), 1000u);
+  ASSERT_TRUE(blocks[0].cutAtSample.has_value());
+  EXPECT_NEAR(static_cast<double>(*blocks[0].cutAtSample), 400.0, 2.0);
+  EXPECT_FALSE(blocks[1].cutAtSample.has_value());
+  const std::vector<std::uint8_t> heard = machine.renderAudio();
+  ASSERT_GE(heard.size(), 2700u);
+  EXPECT_EQ(heard[100], 200);
+  EXPECT_EQ(heard[900], 50);
+  EXPECT_EQ(heard[2000], 128);  // silence after the block's end
+  voice.CloseVoiceDriver();
+}
+
+TEST(VoiceOnHeadless, NoSoundDeviceRunsSilent) {
+  platform::HeadlessOptions options;
+  options.sound = false;
+  platform::HeadlessMachine machine(options);
+  Voice voice{machine};
+  voice.InitVoiceOutput();
+  EXPECT_NE(voice.VoiceInitResult, 0);
+  voice.VoiceStop();
+  voice.VoiceOutput(TemplateBlock());
+  voice.CloseVoiceDriver();
+  EXPECT_TRUE(machine.playedBlocks().empty());
+  EXPECT_EQ(machine.console(), "");
 }
 
 }  // namespace
