@@ -73,7 +73,7 @@ bool LoadResources(Program& program) {
   auto& display = program.display;
   auto& res = program.resources;
 
-  input::BuildCursorMasks(res.Cursor, kCursorRows);
+  input::BuildCursorMasks(res.Cursor, input::GameCursorRows);
   const platform::TimeOfDay now = program.machine.timeOfDay();
   program.random.Seed(now.hours, now.minutes, now.seconds, now.hundredths);
   program.effects.EmptySlots();

@@ -2,7 +2,6 @@
 // their release in reverse.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace gubbos::shell {
@@ -10,12 +9,6 @@ namespace gubbos::shell {
 struct Program;
 
 inline constexpr std::string_view kClosingLine = "Gubbos (c) 2026 by the Gubbos team.";
-
-// The mouse cursor, top row first: "1" outline, "2" fill, blank transparent.
-inline constexpr std::array<std::string_view, 16> kCursorRows{
-    "11",        "121",        "1221",       "12121",       "121121",       "121 121",
-    "121  121",  "121   121",  "1211111121", "12122222121", "122221122221", "1111211211111",
-    "   121121", "   1211121", "    122221", "    111111"};
 
 // The modules' own start-ups, in the order the program has always run them.
 void StartModules(Program& program);
