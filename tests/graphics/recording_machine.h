@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <string>
 #include <cstdint>
 #include <vector>
 
+#include "graphics/grf_bytes.h"
 #include "platform/headless/headless_machine.h"
 
 namespace gubbos::graphics::testing {
@@ -39,6 +42,11 @@ class RecordingMachine : public platform::HeadlessMachine {
     ++retraces;
   }
   platform::DisplayCombination readDisplayCombination() override { return combination; }
+  std::unique_ptr<platform::File> openFile(std::string_view name) override {
+    const auto found = files.find(std::string(name));
+    if (found == files.end()) return nullptr;
+    return std::make_unique<LoggingFile>(found->second, -1, &reads);
+  }
 
   std::vector<DacWrite> log;
   std::array<std::uint8_t, platform::kDacBytes> dacState{};
@@ -46,6 +54,8 @@ class RecordingMachine : public platform::HeadlessMachine {
   // The DAC as it stood when each retrace began.
   std::vector<std::array<std::uint8_t, platform::kDacBytes>> shownAtRetrace;
   platform::DisplayCombination combination{0x1A, 0x08};
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  std::vector<std::size_t> reads;  // sizes of the file reads asked for
 
  private:
   std::uint8_t entry = 0;
