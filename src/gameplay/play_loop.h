@@ -91,7 +91,7 @@ struct Play {
   void FrameAfterRetrace();
   void EndAttempt();
 
- private:
+  // Single frame steps.
   void DrawHatch(int frame);
   void EdgeScroll();
   void HandlePress();
