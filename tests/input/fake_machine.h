@@ -148,6 +148,7 @@ struct FakeMachine : platform::Machine {
   int opens = 0;
   int stops = 0;
   int closes = 0;
+  int busyQueries = 0;
   std::vector<std::vector<std::uint8_t>> played;
 
   bool voiceOpen() override {
@@ -161,7 +162,10 @@ struct FakeMachine : platform::Machine {
     ++stops;
     busy = false;
   }
-  bool voiceBusy() override { return busy; }
+  bool voiceBusy() override {
+    ++busyQueries;
+    return busy;
+  }
   void voiceClose() override { ++closes; }
 
   // ---- DOS

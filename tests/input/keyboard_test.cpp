@@ -68,10 +68,9 @@ TEST_F(KeyboardTest, ShiftFlagsFollowTheirBits) {
   for (const Case& c : cases) {
     machine.shiftBits = c.bits;
     keyboard.ReadShiftFlags();
-    const std::array<bool, 8> got{keyboard.RightShift,   keyboard.LeftShift, keyboard.CtrlDown,
-                                  keyboard.AltDown,      keyboard.ScrollLockOn,
-                                  keyboard.NumLockOn,    keyboard.CapsLockOn,
-                                  keyboard.InsertOn};
+    const std::array<bool, 8> got{keyboard.RightShift, keyboard.LeftShift,    keyboard.CtrlDown,
+                                  keyboard.AltDown,    keyboard.ScrollLockOn, keyboard.NumLockOn,
+                                  keyboard.CapsLockOn, keyboard.InsertOn};
     EXPECT_EQ(got, c.flags) << "bits " << int(c.bits);
   }
 }

@@ -57,11 +57,11 @@ TEST_F(MouseTest, PollConvertsByCoordinateMode) {
     std::uint16_t x, y;
   };
   const Case cases[] = {
-      {0, 639, 199, 639, 199}, {0, 0xFFFF, 0x8000, 0xFFFF, 0x8000},
-      {1, 639, 199, 319, 199}, {1, 0, 0, 0, 0},
+      {0, 639, 199, 639, 199},   {0, 0xFFFF, 0x8000, 0xFFFF, 0x8000},
+      {1, 639, 199, 319, 199},   {1, 0, 0, 0, 0},
       {1, 0xFFFF, 5, 0x7FFF, 5},  // unsigned halving
-      {2, 0, 0, 1, 1},         {2, 7, 8, 1, 2},
-      {2, 639, 199, 80, 25},   {7, 123, 45, 123, 45},  // unknown modes are raw
+      {2, 0, 0, 1, 1},           {2, 7, 8, 1, 2},
+      {2, 639, 199, 80, 25},     {7, 123, 45, 123, 45},  // unknown modes are raw
   };
   for (const Case& c : cases) {
     mouse.MouseCoordMode = c.mode;
@@ -98,9 +98,8 @@ TEST_F(MouseTest, SetMousePosConvertsToDriverUnits) {
     std::uint16_t cx, cy;
   };
   const Case cases[] = {
-      {1, 160, 50, 320, 50}, {1, 0, 0, 0, 0},   {1, 319, 199, 638, 199},
-      {2, 1, 1, 7, 7},       {2, 80, 25, 639, 199},
-      {0, 639, 199, 639, 199},
+      {1, 160, 50, 320, 50}, {1, 0, 0, 0, 0},       {1, 319, 199, 638, 199},
+      {2, 1, 1, 7, 7},       {2, 80, 25, 639, 199}, {0, 639, 199, 639, 199},
   };
   for (const Case& c : cases) {
     mouse.MouseCoordMode = c.mode;
@@ -142,12 +141,12 @@ TEST_F(MouseTest, MouseInBoundsAreInclusiveSignedAndPositionsUnsigned) {
       {249, 170, 250, 160, 313, 189, false},
       {280, 159, 250, 160, 313, 189, false},
       {280, 190, 250, 160, 313, 189, false},
-      {0, 0, -5, -5, 10, 10, true},        // a negative bound is below every position
+      {0, 0, -5, -5, 10, 10, true},  // a negative bound is below every position
       {0, 0, -32768, -32768, -1, -1, false},
       {40000, 100, 0, 0, 32767, 199, false},  // above 32767 is not negative
       {65535, 65535, -32768, -32768, 32767, 32767, false},
       {32767, 32767, 32767, 32767, 32767, 32767, true},
-      {5, 5, 10, 0, 0, 10, false},          // empty box
+      {5, 5, 10, 0, 0, 10, false},  // empty box
   };
   for (const Case& c : cases) {
     mouse.MouseX = c.x;
@@ -165,9 +164,9 @@ TEST_F(MouseTest, ShowAndHideNeverNestDriverCalls) {
     bool shownAfter;
   };
   const Case cases[] = {
-      {"", 0, 0, false},     {"H", 0, 0, false},     {"S", 1, 0, true},
-      {"SS", 1, 0, true},    {"SSH", 1, 1, false},   {"SHSH", 2, 2, false},
-      {"HHS", 1, 0, true},   {"SSHH", 1, 1, false},  {"SHHSS", 2, 1, true},
+      {"", 0, 0, false},   {"H", 0, 0, false},    {"S", 1, 0, true},
+      {"SS", 1, 0, true},  {"SSH", 1, 1, false},  {"SHSH", 2, 2, false},
+      {"HHS", 1, 0, true}, {"SSHH", 1, 1, false}, {"SHHSS", 2, 1, true},
   };
   for (const Case& c : cases) {
     FakeMachine m;
@@ -190,10 +189,9 @@ TEST_F(MouseTest, GraphicsCursorHandsMasksAndHotSpot) {
 
 TEST(CursorMasks, GameCursorGivesTheTableWords) {
   const CursorMasks expected{
-      0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x11FF, 0x18FF, 0x1C7F,
-      0x003F, 0x001F, 0x000F, 0x0007, 0xE07F, 0xE03F, 0xF03F, 0xF03F,
-      0x0000, 0x4000, 0x6000, 0x5000, 0x4800, 0x4400, 0x4200, 0x4100,
-      0x4080, 0x5F40, 0x79E0, 0x0900, 0x0900, 0x0880, 0x0780, 0x0000,
+      0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x11FF, 0x18FF, 0x1C7F, 0x003F, 0x001F, 0x000F,
+      0x0007, 0xE07F, 0xE03F, 0xF03F, 0xF03F, 0x0000, 0x4000, 0x6000, 0x5000, 0x4800, 0x4400,
+      0x4200, 0x4100, 0x4080, 0x5F40, 0x79E0, 0x0900, 0x0900, 0x0880, 0x0780, 0x0000,
   };
   CursorMasks masks;
   masks.fill(0xAAAA);  // every word must be written
@@ -210,7 +208,7 @@ TEST(CursorMasks, CharactersPaddingAndOverlongRows) {
       {"", 0xFFFF, 0x0000},
       {"2", 0x7FFF, 0x8000},
       {"1", 0x7FFF, 0x0000},
-      {"x.", 0x3FFF, 0x0000},  // other characters count as outline
+      {"x.", 0x3FFF, 0x0000},                 // other characters count as outline
       {"                2", 0xFFFF, 0x0000},  // the 17th character is ignored
       {"2222222222222222", 0x0000, 0xFFFF},
       {"               2", 0xFFFE, 0x0001},

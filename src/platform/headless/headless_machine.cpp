@@ -278,7 +278,14 @@ std::array<std::uint8_t, kScreenBytes> HeadlessMachine::presentedPixels() const 
 
 std::uint16_t HeadlessMachine::mouseReset() {
   if (!options_.mouse) return 0;
+  // As a driver's reset leaves it: cursor hidden, full range, pointer in the middle.
   cursorShown_ = false;
+  rangeX0_ = 0;
+  rangeX1_ = 639;
+  rangeY0_ = 0;
+  rangeY1_ = 199;
+  mouseX_ = 320;
+  mouseY_ = 100;
   return 0xFFFF;
 }
 

@@ -199,7 +199,7 @@ class HeadlessMachine : public Machine {
   std::uint8_t mode_ = kModeText;
   std::string console_;
   bool cursorShown_ = false;
-  std::uint16_t mouseX_ = 0, mouseY_ = 0, buttons_ = 0;
+  std::uint16_t mouseX_ = 320, mouseY_ = 100, buttons_ = 0;
   std::int16_t rangeX0_ = 0, rangeX1_ = 639, rangeY0_ = 0, rangeY1_ = 199;
   std::array<std::uint16_t, 32> cursorMasks_{};
   std::int16_t hotX_ = 0, hotY_ = 0;
