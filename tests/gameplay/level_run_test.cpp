@@ -1,6 +1,7 @@
 // Whole attempts at the forge's levels on the headless machine, watched frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "gameplay/play_loop.h"
@@ -106,6 +107,53 @@ TEST_F(LevelRun, ShootingEveryGubboWinsLevelOne) {
   EXPECT_TRUE(play.AllEntered);
   EXPECT_LE(50 - play.Ammo[kMachineGun], 15 + 3);  // hardly a shot wasted
   EXPECT_GT(presses, 0);
+}
+
+TEST_F(LevelRun, TheWorldIsBuiltFromTheLevelsPictures) {
+  auto world = [&](int x, int y) { return program.world.At(x, y); };
+  const std::uint8_t* picture = program.resources.PictureBuffer.data();
+  play.SetUpLevel(1);
+  program.timer.RemoveTickHook();
+  // The second picture is still in the buffer: it gave the right half.
+  for (int y = 0; y < 150; y += 3) {
+    for (int x = 0; x < 320; x += 5) ASSERT_EQ(world(320 + x, y), picture[y * 320 + x]);
+  }
+  EXPECT_EQ(play.PlayPalette[12 * 3], program.resources.GamePalette[12 * 3]);
+  EXPECT_EQ(play.PlayPalette[0], program.image.LastPalette[0]);
+  play.SetUpLevel(10);
+  program.timer.RemoveTickHook();
+  int drawn = 0;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x < 160 || x >= 480) {
+        ASSERT_EQ(world(x, y), 0) << x << "," << y;
+      } else if (!(x >= LevelSetup[10].HatchX && x < LevelSetup[10].HatchX + 39 &&
+                   y >= LevelSetup[10].HatchY && y < LevelSetup[10].HatchY + 29)) {
+        ASSERT_EQ(world(x, y), picture[y * 320 + x - 160]) << x << "," << y;
+        drawn += world(x, y) != 0;
+      }
+    }
+  }
+  EXPECT_GT(drawn, 1000);
+  const auto& opened = machine.openedFiles();
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "NOT USED"), 0);
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "GUB10-1.GRF"), 1);
+}
+
+TEST_F(LevelRun, LeftAloneTheFinaleKillsThePlayer) {
+  std::uint32_t wokeAt = 0;
+  std::uint8_t redBeforeTheFade = 0;
+  watch = [&] {
+    if (play.FiringEnabled && wokeAt == 0) wokeAt = play.FrameCount;
+    if (play.Result == PlayResult::Running) redBeforeTheFade = machine.dac()[0];
+  };
+  EXPECT_EQ(Attempt(10), PlayResult::Killed);
+  EXPECT_EQ(play.FinaleCountdown, 0);
+  EXPECT_EQ(play.ScrollX, 160);
+  EXPECT_GT(wokeAt, 17u + 20u);
+  // The countdown runs in the waking frame and in every frame after it.
+  EXPECT_EQ(play.FrameCount, wokeAt + 126);
+  EXPECT_GE(redBeforeTheFade, 62);
 }
 
 }  // namespace
