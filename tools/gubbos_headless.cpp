@@ -29,7 +29,7 @@ Runs the game on a machine with virtual time and no window.
   --wav FILE      what a listener would have heard, 8000 Hz unsigned 8-bit mono WAV
   --no-mouse      no mouse driver;  --no-vga  the display test answers false;  --no-sound  no sound card
   --level N       play level N's attempt directly after start-up, log its result, shut down
-  --fail-read NAME:K   reads of file NAME fail with an I/O error after K bytes (repeatable)
+  --fail-read NAME:K   a read of file NAME that reaches past byte K fails (I/O error) (repeatable)
   --short-read NAME:K  file NAME ends after K bytes although its size says more (repeatable)
 Shots and dumps are taken at the start of retrace N, before the game draws the next frame.
 A run that waits with no input left, no --frames and nothing else to come ends as if the window

@@ -326,8 +326,9 @@ TEST_F(HeadlessFiles, ChosenFilesFailOrComeUpShort) {
   auto broken = m.openFile("mixed.smp");
   std::array<std::uint8_t, 40> buffer{};
   EXPECT_EQ(broken->read(buffer), 40);
-  EXPECT_EQ(broken->read(buffer), 10);
-  EXPECT_EQ(broken->read(buffer), -1);
+  EXPECT_EQ(broken->read(buffer), -1);  // would reach byte 80
+  EXPECT_EQ(broken->read(std::span(buffer).first(10)), 10);
+  EXPECT_EQ(broken->read(std::span(buffer).first(1)), -1);
   auto shortFile = m.openFile("GUBBOS.GRF");
   EXPECT_EQ(shortFile->size(), 15u);  // the size still says the whole file
   EXPECT_EQ(shortFile->read(buffer), 5);

@@ -54,7 +54,13 @@ TEST(HeadlessTool, RunsTheProgramAndWritesWhatWasAskedFor) {
   EXPECT_EQ(dir.read("d.wav").substr(0, 4), "RIFF");
 }
 
+bool HaveForgedData() {
+  return std::filesystem::exists(std::filesystem::path(ForgedDataDir()) / "knirk.smp") &&
+         std::filesystem::exists(std::filesystem::path(ForgedDataDir()) / "gubbos.grf");
+}
+
 TEST(HeadlessTool, LevelRunsLogTheirResult) {
+  if (!HaveForgedData()) GTEST_SKIP() << "no forged data in " << ForgedDataDir();
   ToolRun run = RunTool({"--data", ForgedDataDir(), "--level", "1", "--frames", "3000",
                          "--no-sound"});
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -42,7 +42,8 @@ class HeadlessFile : public File {
     std::uint64_t want = out.size();
     if (fault_) {
       std::uint64_t left = fault_->afterBytes > position_ ? fault_->afterBytes - position_ : 0;
-      if (left == 0 && want > 0 && fault_->kind == FileFault::Kind::IoError) return -1;
+      // A failing read fails whole, as a bad sector does; it never comes back short.
+      if (fault_->kind == FileFault::Kind::IoError && want > left) return -1;
       want = std::min(want, left);
     }
     if (want == 0) return 0;

@@ -27,7 +27,7 @@ inline constexpr std::size_t kKeyQueueUsable = 15;
 // A file whose reads go wrong, to reach the run-time error path.
 struct FileFault {
   enum class Kind {
-    IoError,  // after `afterBytes` bytes, read returns -1
+    IoError,  // a read that reaches past `afterBytes` bytes returns -1
     Short,    // the file ends after `afterBytes` bytes, although size() says more
   };
   std::string name;  // matched ignoring case
