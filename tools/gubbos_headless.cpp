@@ -68,9 +68,8 @@ std::pair<std::string, std::string> SplitAtColon(std::string_view text, std::str
                                                  bool numberFirst) {
   std::size_t colon = numberFirst ? text.find(':') : text.rfind(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) {
-    throw UsageError(std::string(what) + " wants " +
-                     (numberFirst ? "N:FILE" : "NAME:BYTES") + ", not '" + std::string(text) +
-                     "'");
+    throw UsageError(std::string(what) + " wants " + (numberFirst ? "N:FILE" : "NAME:BYTES") +
+                     ", not '" + std::string(text) + "'");
   }
   return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
 }

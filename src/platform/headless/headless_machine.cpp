@@ -92,8 +92,7 @@ std::int64_t HeadlessMachine::tickTimeUs(std::int64_t tick) {
 std::int64_t HeadlessMachine::retraceCount() const { return nowUs_ * 70 / 1000000; }
 
 bool HeadlessMachine::idleGuardActive() const {
-  return !shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace &&
-         !options_.endAtRetrace;
+  return !shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace && !options_.endAtRetrace;
 }
 
 void HeadlessMachine::throwShutdown() {
@@ -479,8 +478,7 @@ std::unique_ptr<File> HeadlessMachine::openFile(std::string_view name) {
   if (!stream) return nullptr;
   const FileFault* fault = nullptr;
   for (const FileFault& f : options_.fileFaults) {
-    if (SameIgnoringCase(f.name, name) ||
-        SameIgnoringCase(f.name, path.filename().string())) {
+    if (SameIgnoringCase(f.name, name) || SameIgnoringCase(f.name, path.filename().string())) {
       fault = &f;
     }
   }
