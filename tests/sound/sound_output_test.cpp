@@ -81,6 +81,11 @@ TEST(MusicOutput, BlocksGoOutEveryFourthCallAndStopAlwaysStops) {
   EXPECT_EQ(machine.stops, 3);
   music.StopMusic();
   EXPECT_EQ(machine.stops, 4);
+  // At program end: the driver off and closed, then the music's memory gone.
+  music.CloseSound();
+  EXPECT_EQ(machine.closes, 1);
+  EXPECT_TRUE(music.Module.Patterns.empty());
+  EXPECT_TRUE(music.Module.Instruments[0].data.empty());
 }
 
 double Rms(std::span<const std::uint8_t> s) {
