@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "audio/synth.h"
+#include "platform/machine.h"
 
 namespace gubbos::forge {
 namespace {
@@ -228,7 +229,7 @@ Signal Hark() {
 // Slot 5: the blast: a crack, a roar that darkens, and the rumble of the ground.
 Signal Explosio() {
   Noise noise(0x6578706C);
-  const double length = 1.3;
+  const double length = 1.2;
   Signal out(Samples(length), 0.0);
   LowPass roar1(3000), roar2(3000);
   double phase = 0;
@@ -378,35 +379,57 @@ Signal Machg2() {
   return Burst(0x6D616332, 12, 0.08, {0.007, 0.026, 2200, 150, 60, 0.04, 1.0, 0.12}, 0.16);
 }
 
-}  // namespace
+// The mixer takes 500 bytes of a sample per timer tick, but the next tick cuts the chunk off
+// after about 439 of them (a tick is 54.9 ms): the rest of every chunk is never heard, and a
+// tone laid out plainly would jump 18 times a second. So each chunk starts where the listener
+// stopped hearing the one before; its last 61 bytes overlap the next one's first.
+Signal LaidOutForTicks(const Signal& heard) {
+  const double heardPerTick = kRate / platform::kTickRateHz;
+  Signal out;
+  for (std::size_t k = 0;; ++k) {
+    const auto from = static_cast<std::size_t>(std::lround(k * heardPerTick));
+    if (from >= heard.size()) break;
+    const std::size_t n = std::min<std::size_t>(500, heard.size() - from);
+    out.insert(out.end(), heard.begin() + static_cast<std::ptrdiff_t>(from),
+               heard.begin() + static_cast<std::ptrdiff_t>(from + n));
+    if (n < 500) break;
+  }
+  return out;
+}
 
-std::vector<std::uint8_t> MakeEffectSample(int slot) {
+Signal Make(int slot) {
   switch (slot) {
     case 1:
-      return ToBytes(Knirk());
+      return Knirk();
     case 2:
-      return ToBytes(Ladgever());
+      return Ladgever();
     case 3:
-      return ToBytes(Machineg());
+      return Machineg();
     case 4:
-      return ToBytes(Hark());
+      return Hark();
     case 5:
-      return ToBytes(Explosio());
+      return Explosio();
     case 6:
-      return ToBytes(Bing());
+      return Bing();
     case 7:
-      return ToBytes(Pistol());
+      return Pistol();
     case 8:
-      return ToBytes(OhOh());
+      return OhOh();
     case 9:
-      return ToBytes(Ladpisto());
+      return Ladpisto();
     case 10:
-      return ToBytes(Plystre());
+      return Plystre();
     case 11:
-      return ToBytes(Machg2());
+      return Machg2();
     default:
       return {};
   }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeEffectSample(int slot) {
+  return ToBytes(LaidOutForTicks(Make(slot)));
 }
 
 }  // namespace gubbos::forge
