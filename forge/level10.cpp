@@ -34,7 +34,7 @@ LevelWorld Level10() {
     if (x < x0 || x > x0 + 319) return 0;
     int px = x - x0;
     // curtains at the sides and along the top
-    if ((px < 10 || px > 309) && y < 130)
+    if ((px < 10 || px > 309) && y < 119)
       return static_cast<std::uint8_t>(240 + ((px / 3) % 4 == 0 ? 0 : 1 + ((px / 3) % 3)));
     if (y < 8) return static_cast<std::uint8_t>(y == 7 ? 244 : 241 + (px / 8) % 2);
     if (y >= 8 && y < 18 && !(px > 20 && px < 300)) return 242;
