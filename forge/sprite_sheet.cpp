@@ -641,7 +641,6 @@ void Panel(Canvas& c) {
   // the mini-map well
   c.FillRect(250, 160, 313, 189, kBlack);
   Bevel(c, 249, 159, 314, 190, false);
-  DrawText(c, 251, 152, "MAP", kGrey0 + 3);
   // screws, plus the one on the right that carries the dark corner
   Screw(c, 4, 153);
   Screw(c, 4, 195);
