@@ -31,17 +31,17 @@ LevelWorld Level1() {
   a.Ground(10, 160, 112, earth);
   a.Ground(161, 175, 104, earth);
   a.Ground(176, 250, 96, earth);
-  a.Ground(331, 420, 100, earth);
+  a.Ground(321, 420, 100, earth);
   a.Ground(421, 520, 122, earth);
   a.Ground(521, 535, 113, earth);
   a.Ground(536, 629, p.computerY + 46, earth);
   a.Block(630, 30, 639, 149, rock);
   // rocky lips of the gorge
   a.Poly({240, 96, 251, 96, 251, 149, 246, 149, 244, 120}, rock);
-  a.Poly({330, 100, 340, 100, 336, 130, 330, 149}, rock);
+  a.Poly({321, 100, 331, 100, 327, 130, 321, 149}, rock);
 
   a.Paint([&](int x, int y) -> std::uint8_t {
-    if (x > 250 && x < 331 && y > 96) {
+    if (x > 250 && x < 321 && y > 96) {
       // down into the gorge the light fades
       int t = (y - 96) * 16 / 54;
       return t > Bayer4(x, y) + 6 ? 0 : 253;

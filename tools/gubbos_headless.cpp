@@ -29,7 +29,7 @@ Runs the game on a machine with virtual time and no window.
   --wav FILE      what a listener would have heard, 8000 Hz unsigned 8-bit mono WAV
   --no-mouse      no mouse driver;  --no-vga  the display test answers false;  --no-sound  no sound card
   --level N       play level N's attempt directly after start-up, log its result, shut down
-  --fail-read NAME:K   reads of file NAME fail with an I/O error after K bytes (repeatable)
+  --fail-read NAME:K   a read of file NAME that reaches past byte K fails (I/O error) (repeatable)
   --short-read NAME:K  file NAME ends after K bytes although its size says more (repeatable)
 Shots and dumps are taken at the start of retrace N, before the game draws the next frame.
 A run that waits with no input left, no --frames and nothing else to come ends as if the window
@@ -68,9 +68,8 @@ std::pair<std::string, std::string> SplitAtColon(std::string_view text, std::str
                                                  bool numberFirst) {
   std::size_t colon = numberFirst ? text.find(':') : text.rfind(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) {
-    throw UsageError(std::string(what) + " wants " +
-                     (numberFirst ? "N:FILE" : "NAME:BYTES") + ", not '" + std::string(text) +
-                     "'");
+    throw UsageError(std::string(what) + " wants " + (numberFirst ? "N:FILE" : "NAME:BYTES") +
+                     ", not '" + std::string(text) + "'");
   }
   return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
 }

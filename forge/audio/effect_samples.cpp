@@ -24,7 +24,7 @@ Signal Strike(Noise& noise, double length_s, double excite_s, double tau_s,
   for (const Mode& m : modes) bank.emplace_back(m.frequency_hz, m.bandwidth_hz);
   for (std::size_t k = 0; k < out.size(); ++k) {
     const double t = k / kRate;
-    const double x = t < excite_s ? noise.next() * (1.0 - t / excite_s) : 0.0;
+    const double x = t < excite_s ? noise.next() * (1.0 - t / excite_s) * Attack(t, 0.0005) : 0.0;
     double y = 0;
     std::size_t j = 0;
     for (const Mode& m : modes) y += m.gain * bank[j++](x);

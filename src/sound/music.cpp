@@ -21,9 +21,9 @@ constexpr std::uint8_t kChannelOff = 255;
 constexpr std::uint16_t kNoLoop = 0xFFFF;
 // Samples this long are stored plain in the file.
 constexpr std::uint16_t kLongestScrambled = 32768;
-// Beyond the block's 457 samples the last pair of a call reaches two more, and each further
-// row boundary in a block (rows shorter than a block) one more; at most five boundaries fit.
-constexpr std::size_t kClearedSamples = BlockSamples + 8;
+// Beyond the block's 457 samples the last pair of a call reaches one more, and each row
+// boundary in a block may put the rest one sample later; at most five boundaries fit.
+constexpr std::size_t kClearedSamples = BlockSamples + 6;
 
 // Rows of an order entry that names no pattern read as cells of zeros: no note, volume 0.
 constexpr Pattern kSilentPattern{};
@@ -190,8 +190,11 @@ void Music::MusicStep() {
   }
   CurrentRowLength = RowLength(Module.Tempo);
 
-  // Rows shorter than a block put more than one row boundary into it; each starts the next
-  // piece of the block one sample on, as the first boundary does.
+  // A row boundary in the block: the old row mixes its r samples, the new row goes on from
+  // the first sample the old one left unwritten. Mixing goes by pairs, so that is r rounded up
+  // to even; starting at r + 1 instead would leave sample r unmixed whenever r is even, a
+  // one-sample drop to silence at most row boundaries. Rows shorter than a block put more
+  // than one boundary into it; each is handled the same way.
   std::uint16_t target = 0;
   std::uint16_t left = BlockSamples;
   while (cursor.countdown < left) {
@@ -200,10 +203,10 @@ void Music::MusicStep() {
     ProcessRow(c);
     CurrentRowLength = RowLength(Module.Tempo);
     cursor.countdown = CurrentRowLength;
-    target = static_cast<std::uint16_t>(target + r + 1);
+    target = static_cast<std::uint16_t>(target + ((r + 1u) & ~1u));
     left = static_cast<std::uint16_t>(left - r);
   }
-  MixChannel(target, c, left);
+  if (target < BlockSamples) MixChannel(target, c, static_cast<std::uint16_t>(BlockSamples - target));
   cursor.countdown = static_cast<std::uint16_t>(cursor.countdown - left);
 
   ++StepCounter;

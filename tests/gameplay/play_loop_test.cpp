@@ -52,6 +52,35 @@ TEST_F(PlayLoopTest, SetUpFollowsTheLevelTables) {
   EXPECT_EQ(LevelSetup[10].Ammo, (std::array<std::uint8_t, 4>{100, 20, 20, 20}));
 }
 
+TEST_F(PlayLoopTest, SetUpShowsThePanelWithItsLabelsAndReadsItsBevelColours) {
+  auto& panel = program.resources.PanelImage;
+  for (std::size_t i = 0; i < panel.size(); ++i) panel[i] = static_cast<std::uint8_t>(i % 11 + 1);
+  panel[15999] = 77;
+  program.resources.GamePalette[36] = 1;
+  program.resources.GamePalette[37] = 2;
+  program.resources.GamePalette[38] = 3;
+  Start(1);
+  const std::uint8_t* screen = program.display.Screen();
+  for (int i = 0; i < 16000; ++i) {
+    const int x = i % 320;
+    const int y = 150 + i / 320;
+    const bool label = y >= 185 && y <= 192 && x >= 145 && x < 240;
+    if (!label || screen[48000 + i] != 13) {
+      ASSERT_EQ(screen[48000 + i], panel[static_cast<std::size_t>(i)]) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(play.PanelLight, 1);
+  EXPECT_EQ(play.PanelDark, 77);
+  EXPECT_EQ(play.PlayPalette[36], 1);
+  EXPECT_EQ(play.PlayPalette[38], 3);
+  // The palette is shown and the cursor shape installed, hot spot at the tip.
+  EXPECT_EQ(machine.dac()[37], 2);
+  EXPECT_EQ(machine.dac()[95], 63);
+  EXPECT_EQ(machine.cursorMasks(), program.resources.Cursor);
+  EXPECT_EQ(machine.cursorHotX(), 0);
+  EXPECT_EQ(program.mouse.MouseX, 0);  // not polled yet
+}
+
 TEST_F(PlayLoopTest, TheFinaleNeverOpensItsSecondPicture) {
   Start(10);
   for (const std::string& name : machine.openedFiles()) EXPECT_NE(name, "NOT USED");
@@ -239,6 +268,7 @@ TEST_F(PlayLoopTest, TheFinaleCountdownRunsWhileAnyGubboFires) {
     ASSERT_EQ(play.Result, PlayResult::Running) << frame;
     play.RunFrame();
     EXPECT_EQ(play.FinaleCountdown, 254 - 2 * frame);
+    EXPECT_EQ(machine.dac()[0], 63 - play.FinaleCountdown / 4);
   }
   EXPECT_EQ(play.Result, PlayResult::Killed);
 }

@@ -54,7 +54,8 @@ TEST(HeadlessVideo, ModesClearTheScreenAndTheDisplayAnswerFollowsTheOption) {
 
 TEST(HeadlessKeyboard, TypeAheadHoldsFifteenKeysInOrder) {
   HeadlessMachine m;
-  for (int i = 0; i < 20; ++i) m.typeKey(static_cast<std::uint8_t>(i + 2), static_cast<std::uint8_t>('a' + i));
+  for (int i = 0; i < 20; ++i)
+    m.typeKey(static_cast<std::uint8_t>(i + 2), static_cast<std::uint8_t>('a' + i));
   EXPECT_EQ(m.keysQueued(), kKeyQueueUsable);
   for (int i = 0; i < 15; ++i) {
     ASSERT_TRUE(m.keyWaiting());
@@ -75,7 +76,8 @@ TEST(HeadlessKeyboard, FlushEmptiesAtOnceAndShiftBitsAreTheBiosByte) {
   EXPECT_EQ(m.nowUs(), before);
   EXPECT_FALSE(m.keyWaiting());
   m.flushKeys();  // empty: still returns at once
-  m.addEvents(ParseInputScript("1 hold lshift ctrl\n2 hold rshift\n3 release lshift\n4 hold alt\n"));
+  m.addEvents(
+      ParseInputScript("1 hold lshift ctrl\n2 hold rshift\n3 release lshift\n4 hold alt\n"));
   std::vector<std::uint8_t> seen;
   for (int r = 1; r <= 4; ++r) {
     m.waitRetrace();
@@ -156,7 +158,9 @@ class HeadlessCursor : public ::testing::Test {
   std::uint8_t at(const std::array<std::uint8_t, kScreenBytes>& p, int x, int y) {
     return p[static_cast<std::size_t>(y) * kScreenWidth + x];
   }
-  std::uint8_t frame(int x, int y) { return m.screen()[static_cast<std::size_t>(y) * kScreenWidth + x]; }
+  std::uint8_t frame(int x, int y) {
+    return m.screen()[static_cast<std::size_t>(y) * kScreenWidth + x];
+  }
 
   HeadlessMachine m;
   std::array<std::uint16_t, 32> masks{};
@@ -169,10 +173,10 @@ TEST_F(HeadlessCursor, IsComposedOverTheFrameAtTheHotSpotNeverIntoIt) {
   m.mouseShow();
   auto shown = m.presentedPixels();
   // Drawn from x = 100 - hotX = 99.
-  EXPECT_EQ(at(shown, 99, 50), 0x00);                                      // cleared
-  EXPECT_EQ(at(shown, 100, 50), 0xFF);                                     // set
+  EXPECT_EQ(at(shown, 99, 50), 0x00);                                         // cleared
+  EXPECT_EQ(at(shown, 100, 50), 0xFF);                                        // set
   EXPECT_EQ(at(shown, 101, 50), static_cast<std::uint8_t>(~frame(101, 50)));  // inverted
-  EXPECT_EQ(at(shown, 102, 50), frame(102, 50));                           // transparent
+  EXPECT_EQ(at(shown, 102, 50), frame(102, 50));                              // transparent
   EXPECT_EQ(at(shown, 98, 50), frame(98, 50));
   EXPECT_EQ(std::vector<std::uint8_t>(m.screen().begin(), m.screen().end()), before);
   int changed = 0;
@@ -224,7 +228,7 @@ TEST(HeadlessVoice, RecordsBlocksAndCutsWhatIsReplacedOrStopped) {
   m.delayMs(100);  // b (300 samples) is over after 37.5 ms
   EXPECT_FALSE(m.voiceBusy());
   m.voicePlay(c);  // at 150 100 us: its first sample is timeline sample 1201
-  m.delayMs(5);     // at 155 100 us sample 1240 is playing: 39 are over
+  m.delayMs(5);    // at 155 100 us sample 1240 is playing: 39 are over
   m.voiceStop();
   m.voiceStop();  // harmless
   m.delayMs(20);
@@ -303,9 +307,9 @@ TEST_F(HeadlessFiles, OpensByExactNameOrIgnoringCase) {
   EXPECT_EQ(readAll(m, "missing.smp"), "<none>");
   EXPECT_EQ(readAll(m, "../gubbos.grf"), "<none>");
   EXPECT_EQ(readAll(m, ""), "<none>");
-  EXPECT_EQ(m.openedFiles(), (std::vector<std::string>{"gubbos.grf", "GUBBOS.GRF", "gub1-1.grf",
-                                                        "MIXED.SMP", "missing.smp",
-                                                        "../gubbos.grf", ""}));
+  EXPECT_EQ(m.openedFiles(),
+            (std::vector<std::string>{"gubbos.grf", "GUBBOS.GRF", "gub1-1.grf", "MIXED.SMP",
+                                      "missing.smp", "../gubbos.grf", ""}));
 }
 
 TEST_F(HeadlessFiles, ReadsInPiecesAndStopAtTheEnd) {
@@ -326,8 +330,9 @@ TEST_F(HeadlessFiles, ChosenFilesFailOrComeUpShort) {
   auto broken = m.openFile("mixed.smp");
   std::array<std::uint8_t, 40> buffer{};
   EXPECT_EQ(broken->read(buffer), 40);
-  EXPECT_EQ(broken->read(buffer), 10);
-  EXPECT_EQ(broken->read(buffer), -1);
+  EXPECT_EQ(broken->read(buffer), -1);  // would reach byte 80
+  EXPECT_EQ(broken->read(std::span(buffer).first(10)), 10);
+  EXPECT_EQ(broken->read(std::span(buffer).first(1)), -1);
   auto shortFile = m.openFile("GUBBOS.GRF");
   EXPECT_EQ(shortFile->size(), 15u);  // the size still says the whole file
   EXPECT_EQ(shortFile->read(buffer), 5);

@@ -13,11 +13,21 @@ TEST(HeadlessTool, BadOptionsGiveUsageAndExitTwo) {
   ScratchDir dir;
   dir.write("bad.txt", "1 down\n2 wiggle\n");
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},           {"--frames"},           {"--frames", "ten"},
-      {"--frames", "-1"},    {"--shot", "5"},        {"--shot", "x:a.png"},
-      {"--dump", ":a.raw"},  {"--level", "0"},       {"--level", "11"},
-      {"--seed", "-1"},      {"--seed", "4294967296"}, {"--script", dir.file("missing.txt")},
-      {"--no-mouse=yes"},    {"extra"},              {"--script", dir.file("bad.txt")},
+      {"--bogus"},
+      {"--frames"},
+      {"--frames", "ten"},
+      {"--frames", "-1"},
+      {"--shot", "5"},
+      {"--shot", "x:a.png"},
+      {"--dump", ":a.raw"},
+      {"--level", "0"},
+      {"--level", "11"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--script", dir.file("missing.txt")},
+      {"--no-mouse=yes"},
+      {"extra"},
+      {"--script", dir.file("bad.txt")},
       {"--fail-read", "gubbos.grf"},
   };
   for (const auto& args : cases) {
@@ -34,9 +44,9 @@ TEST(HeadlessTool, BadOptionsGiveUsageAndExitTwo) {
 
 TEST(HeadlessTool, RunsTheProgramAndWritesWhatWasAskedFor) {
   ScratchDir dir;
-  ToolRun run = RunTool({"--data", ForgedDataDir(), "--frames", "40", "--seed", "0x1234",
-                         "--shot", "0:" + dir.file("a.png"), "--shot=20:" + dir.file("b.png"),
-                         "--dump", "20:" + dir.file("c.raw"), "--wav", dir.file("d.wav")},
+  ToolRun run = RunTool({"--data", ForgedDataDir(), "--frames", "40", "--seed", "0x1234", "--shot",
+                         "0:" + dir.file("a.png"), "--shot=20:" + dir.file("b.png"), "--dump",
+                         "20:" + dir.file("c.raw"), "--wav", dir.file("d.wav")},
                         "1 mouse 10 10\n5 key esc\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   ASSERT_FALSE(run.logLines.empty());
@@ -54,9 +64,15 @@ TEST(HeadlessTool, RunsTheProgramAndWritesWhatWasAskedFor) {
   EXPECT_EQ(dir.read("d.wav").substr(0, 4), "RIFF");
 }
 
+bool HaveForgedData() {
+  return std::filesystem::exists(std::filesystem::path(ForgedDataDir()) / "knirk.smp") &&
+         std::filesystem::exists(std::filesystem::path(ForgedDataDir()) / "gubbos.grf");
+}
+
 TEST(HeadlessTool, LevelRunsLogTheirResult) {
-  ToolRun run = RunTool({"--data", ForgedDataDir(), "--level", "1", "--frames", "3000",
-                         "--no-sound"});
+  if (!HaveForgedData()) GTEST_SKIP() << "no forged data in " << ForgedDataDir();
+  ToolRun run =
+      RunTool({"--data", ForgedDataDir(), "--level", "1", "--frames", "3000", "--no-sound"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   ASSERT_FALSE(run.logLines.empty());
   EXPECT_EQ(run.logLines.back(), "exit 0");
@@ -68,7 +84,28 @@ TEST(HeadlessTool, LevelRunsLogTheirResult) {
       ++results;
     }
   }
-  EXPECT_LE(results, 1);
+  EXPECT_EQ(results, 1);
+}
+
+TEST(HeadlessTool, InjectedFileFaultsReachTheRunTimeErrorReport) {
+  if (!HaveForgedData()) GTEST_SKIP() << "no forged data in " << ForgedDataDir();
+  struct Case {
+    const char* option;
+    const char* file;
+    int code;
+  };
+  for (const Case& c :
+       {Case{"--fail-read", "knirk.smp:10", 101}, Case{"--short-read", "knirk.smp:10", 100},
+        Case{"--fail-read", "GUBBOS.GRF:100", 101}}) {
+    ToolRun run = RunTool({"--data", ForgedDataDir(), "--frames", "3000", c.option, c.file});
+    EXPECT_EQ(run.exitCode, c.code) << c.option << " " << c.file;
+    ASSERT_GE(run.logLines.size(), 2u);
+    EXPECT_EQ(run.logLines.back(), "exit " + std::to_string(c.code));
+    EXPECT_EQ(
+        run.logLines[run.logLines.size() - 2].rfind("Runtime error " + std::to_string(c.code), 0),
+        0u)
+        << run.logLines[run.logLines.size() - 2];
+  }
 }
 
 TEST(HeadlessTool, InProcessRunsAreRepeatableAndMatchTheTool) {

@@ -18,13 +18,13 @@ struct KeyCase {
 
 TEST(InputScript, KeysGetTheirPcScanCodesAndCharacters) {
   const KeyCase cases[] = {
-      {"0 key esc", 1, 27},     {"0 key enter", 28, 13}, {"0 key backspace", 14, 8},
-      {"0 key space", 57, 32},  {"0 key f1", 59, 0},     {"0 key F2", 60, 0},
-      {"0 key up", 72, 0},      {"0 key left", 75, 0},   {"0 key right", 77, 0},
-      {"0 key down", 80, 0},    {"0 key 1", 2, '1'},     {"0 key 9", 10, '9'},
-      {"0 key 0", 11, '0'},     {"0 key q", 16, 'q'},    {"0 key p", 25, 'p'},
-      {"0 key a", 30, 'a'},     {"0 key l", 38, 'l'},    {"0 key z", 44, 'z'},
-      {"0 key m", 50, 'm'},     {"0 key R", 19, 'R'},    {"0 key S", 31, 'S'},
+      {"0 key esc", 1, 27},    {"0 key enter", 28, 13}, {"0 key backspace", 14, 8},
+      {"0 key space", 57, 32}, {"0 key f1", 59, 0},     {"0 key F2", 60, 0},
+      {"0 key up", 72, 0},     {"0 key left", 75, 0},   {"0 key right", 77, 0},
+      {"0 key down", 80, 0},   {"0 key 1", 2, '1'},     {"0 key 9", 10, '9'},
+      {"0 key 0", 11, '0'},    {"0 key q", 16, 'q'},    {"0 key p", 25, 'p'},
+      {"0 key a", 30, 'a'},    {"0 key l", 38, 'l'},    {"0 key z", 44, 'z'},
+      {"0 key m", 50, 'm'},    {"0 key R", 19, 'R'},    {"0 key S", 31, 'S'},
   };
   for (const KeyCase& c : cases) {
     auto events = ParseInputScript(c.line);
@@ -68,14 +68,14 @@ TEST(InputScript, TypeGivesOneKeyPerRetraceInFileOrderWithinARetrace) {
   std::vector<std::tuple<std::int64_t, std::uint8_t, std::uint8_t>> got;
   for (const InputEvent& e : events) got.emplace_back(e.retrace, e.scan, e.ascii);
   std::vector<std::tuple<std::int64_t, std::uint8_t, std::uint8_t>> want{
-      {3, 28, 13},  {10, 35, 'H'}, {11, 23, 'i'}, {11, 1, 27},  // the typed i came first
+      {3, 28, 13},   {10, 35, 'H'}, {11, 23, 'i'}, {11, 1, 27},  // the typed i came first
       {12, 51, ','}, {13, 57, ' '}, {14, 3, '2'},  {15, 2, '!'}};
   EXPECT_EQ(got, want);
 }
 
 TEST(InputScript, TypedPunctuationUsesItsKey) {
-  const KeyCase cases[] = {{"0 type -", 12, '-'}, {"0 type _", 12, '_'}, {"0 type .", 52, '.'},
-                           {"0 type /", 53, '/'}, {"0 type ?", 53, '?'}, {"0 type ;", 39, ';'},
+  const KeyCase cases[] = {{"0 type -", 12, '-'},  {"0 type _", 12, '_'}, {"0 type .", 52, '.'},
+                           {"0 type /", 53, '/'},  {"0 type ?", 53, '?'}, {"0 type ;", 39, ';'},
                            {"0 type '", 40, '\''}, {"0 type `", 41, '`'}, {"0 type [", 26, '['},
                            {"0 type =", 13, '='}};
   for (const KeyCase& c : cases) {
@@ -92,13 +92,26 @@ TEST(InputScript, BadLinesNameTheirLine) {
     const char* says;
   };
   const Bad cases[] = {
-      {"mouse 1 2", "retrace"},       {"-1 down", "retrace"},       {"1x down", "retrace"},
-      {"5", "event"},                 {"5 jump", "unknown event"},  {"5 mouse 320 0", "0-319"},
-      {"5 mouse 0 200", "0-199"},     {"5 mouse -1 0", "0-319"},    {"5 mouse 1", "takes 2"},
-      {"5 mouse 1 2 3", "takes 2"},   {"5 down now", "takes 0"},    {"5 key", "takes 1"},
-      {"5 key f3", "unknown key"},    {"5 key ab", "unknown key"},  {"5 key !", "unknown key"},
-      {"5 key a b", "takes 1"},       {"5 type", "needs a text"},   {"5 type caf\xc3\xa9", "cannot type"},
-      {"5 hold", "needs"},            {"5 hold shift", "unknown shift key"},
+      {"mouse 1 2", "retrace"},
+      {"-1 down", "retrace"},
+      {"1x down", "retrace"},
+      {"5", "event"},
+      {"5 jump", "unknown event"},
+      {"5 mouse 320 0", "0-319"},
+      {"5 mouse 0 200", "0-199"},
+      {"5 mouse -1 0", "0-319"},
+      {"5 mouse 1", "takes 2"},
+      {"5 mouse 1 2 3", "takes 2"},
+      {"5 down now", "takes 0"},
+      {"5 key", "takes 1"},
+      {"5 key f3", "unknown key"},
+      {"5 key ab", "unknown key"},
+      {"5 key !", "unknown key"},
+      {"5 key a b", "takes 1"},
+      {"5 type", "needs a text"},
+      {"5 type caf\xc3\xa9", "cannot type"},
+      {"5 hold", "needs"},
+      {"5 hold shift", "unknown shift key"},
       {"5 release lshift meta", "unknown shift key"},
   };
   for (const Bad& c : cases) {

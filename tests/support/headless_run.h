@@ -36,9 +36,9 @@ inline std::string ForgedDataDir() {
 
 struct RunSettings {
   std::string dataDir = ForgedDataDir();
-  std::optional<std::int64_t> frames;       // end the run at this retrace
+  std::optional<std::int64_t> frames;  // end the run at this retrace
   std::optional<std::uint32_t> seed;
-  std::optional<std::uint8_t> level;        // play this level right after start-up
+  std::optional<std::uint8_t> level;  // play this level right after start-up
   bool mouse = true, vga = true, sound = true;
   std::vector<platform::FileFault> fileFaults;
   std::int64_t idleLimitUs = platform::kDefaultIdleLimitUs;
@@ -144,7 +144,8 @@ inline std::string ShellQuote(const std::string& s) {
 
 // Runs the gubbos-headless tool with `args`; when `script` is given it becomes --script, and a
 // --log is added unless args already has one.
-inline ToolRun RunTool(std::vector<std::string> args, const std::optional<std::string>& script = {}) {
+inline ToolRun RunTool(std::vector<std::string> args,
+                       const std::optional<std::string>& script = {}) {
   ScratchDir scratch;
   if (script) {
     scratch.write("script.txt", *script);
@@ -169,7 +170,8 @@ inline ToolRun RunTool(std::vector<std::string> args, const std::optional<std::s
   std::string command = "gubbos-headless";
 #endif
   for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " >" + ShellQuote(scratch.file("out.txt")) + " 2>" + ShellQuote(scratch.file("err.txt"));
+  command +=
+      " >" + ShellQuote(scratch.file("out.txt")) + " 2>" + ShellQuote(scratch.file("err.txt"));
   ToolRun run;
   int status = std::system(command.c_str());
   if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);

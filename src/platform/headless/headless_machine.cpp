@@ -42,7 +42,8 @@ class HeadlessFile : public File {
     std::uint64_t want = out.size();
     if (fault_) {
       std::uint64_t left = fault_->afterBytes > position_ ? fault_->afterBytes - position_ : 0;
-      if (left == 0 && want > 0 && fault_->kind == FileFault::Kind::IoError) return -1;
+      // A failing read fails whole, as a bad sector does; it never comes back short.
+      if (fault_->kind == FileFault::Kind::IoError && want > left) return -1;
       want = std::min(want, left);
     }
     if (want == 0) return 0;
@@ -91,8 +92,7 @@ std::int64_t HeadlessMachine::tickTimeUs(std::int64_t tick) {
 std::int64_t HeadlessMachine::retraceCount() const { return nowUs_ * 70 / 1000000; }
 
 bool HeadlessMachine::idleGuardActive() const {
-  return !shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace &&
-         !options_.endAtRetrace;
+  return !shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace && !options_.endAtRetrace;
 }
 
 void HeadlessMachine::throwShutdown() {
@@ -478,8 +478,7 @@ std::unique_ptr<File> HeadlessMachine::openFile(std::string_view name) {
   if (!stream) return nullptr;
   const FileFault* fault = nullptr;
   for (const FileFault& f : options_.fileFaults) {
-    if (SameIgnoringCase(f.name, name) ||
-        SameIgnoringCase(f.name, path.filename().string())) {
+    if (SameIgnoringCase(f.name, name) || SameIgnoringCase(f.name, path.filename().string())) {
       fault = &f;
     }
   }

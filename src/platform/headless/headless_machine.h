@@ -27,7 +27,7 @@ inline constexpr std::size_t kKeyQueueUsable = 15;
 // A file whose reads go wrong, to reach the run-time error path.
 struct FileFault {
   enum class Kind {
-    IoError,  // after `afterBytes` bytes, read returns -1
+    IoError,  // a read that reaches past `afterBytes` bytes returns -1
     Short,    // the file ends after `afterBytes` bytes, although size() says more
   };
   std::string name;  // matched ignoring case
@@ -36,10 +36,10 @@ struct FileFault {
 };
 
 struct HeadlessOptions {
-  std::string dataDir = ".";  // the run's current directory
-  bool mouse = true;          // a mouse driver answers the reset
-  bool vga = true;            // the display test finds a VGA card
-  bool sound = true;          // a sound device opens
+  std::string dataDir = ".";          // the run's current directory
+  bool mouse = true;                  // a mouse driver answers the reset
+  bool vga = true;                    // the display test finds a VGA card
+  bool sound = true;                  // a sound device opens
   std::optional<std::uint32_t> seed;  // time of day made to give this random seed
   // End the run (ShutdownRequest) when this retrace is reached.
   std::optional<std::int64_t> endAtRetrace;
@@ -55,10 +55,10 @@ struct InputEvent {
   enum class Kind { Mouse, Down, Up, Key, Hold, Release };
   std::int64_t retrace = 0;
   Kind kind = Kind::Mouse;
-  int x = 0, y = 0;              // Mouse: screen pixel
-  std::uint8_t scan = 0;         // Key
-  std::uint8_t ascii = 0;        // Key
-  std::uint8_t shiftBits = 0;    // Hold / Release: bits of the BIOS shift byte
+  int x = 0, y = 0;            // Mouse: screen pixel
+  std::uint8_t scan = 0;       // Key
+  std::uint8_t ascii = 0;      // Key
+  std::uint8_t shiftBits = 0;  // Hold / Release: bits of the BIOS shift byte
 };
 
 // Parses the input-script format; throws std::runtime_error with the line number on a bad line.
@@ -78,9 +78,9 @@ std::vector<InputEvent> ParseInputScript(const std::string& text);
 std::optional<std::pair<std::uint8_t, std::uint8_t>> KeyForChar(char c);
 
 struct PlayedBlock {
-  std::int64_t startUs = 0;                 // virtual time the block started
-  std::vector<std::uint8_t> samples;        // the block as handed to the device
-  std::optional<std::size_t> cutAtSample;   // where it was stopped or replaced
+  std::int64_t startUs = 0;                // virtual time the block started
+  std::vector<std::uint8_t> samples;       // the block as handed to the device
+  std::optional<std::size_t> cutAtSample;  // where it was stopped or replaced
 };
 
 class HeadlessMachine : public Machine {
@@ -105,7 +105,7 @@ class HeadlessMachine : public Machine {
   void addEvents(const std::vector<InputEvent>& events);  // applied when their retrace comes
   void moveMouse(int screenX, int screenY);               // screen pixels, driver units 2x, y
   void setButtons(std::uint16_t buttons);
-  void typeKey(std::uint8_t scan, std::uint8_t ascii);    // into the type-ahead queue
+  void typeKey(std::uint8_t scan, std::uint8_t ascii);  // into the type-ahead queue
   void setShiftBits(std::uint8_t bits);
   // Called at the start of every retrace, after that retrace's script events.
   std::function<void(std::int64_t retrace)> onRetrace;
@@ -219,7 +219,7 @@ class HeadlessMachine : public Machine {
   std::size_t nextEvent_ = 0;
   std::int64_t nextRetrace_ = 0;  // the first retrace whose start has not been handled
   std::int64_t lastInputUs_ = 0;
-  bool dispatching_ = false;      // inside a tick or a retrace callback
+  bool dispatching_ = false;  // inside a tick or a retrace callback
   std::vector<std::string> openedFiles_;
   bool shutdownThrown_ = false;
 };

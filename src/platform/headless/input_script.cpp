@@ -18,9 +18,8 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"esc", 1, 27},  {"enter", 28, 13}, {"backspace", 14, 8}, {"space", 57, 32},
-    {"f1", 59, 0},   {"f2", 60, 0},     {"up", 72, 0},        {"left", 75, 0},
-    {"right", 77, 0}, {"down", 80, 0},
+    {"esc", 1, 27}, {"enter", 28, 13}, {"backspace", 14, 8}, {"space", 57, 32}, {"f1", 59, 0},
+    {"f2", 60, 0},  {"up", 72, 0},     {"left", 75, 0},      {"right", 77, 0},  {"down", 80, 0},
 };
 
 struct ShiftName {
@@ -83,8 +82,8 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> KeyForChar(char c) {
     for (std::string_view chars : {row.plain, row.shifted}) {
       std::size_t at = chars.find(c);
       if (at != std::string_view::npos) {
-        return std::pair<std::uint8_t, std::uint8_t>{
-            static_cast<std::uint8_t>(row.firstScan + at), static_cast<std::uint8_t>(c)};
+        return std::pair<std::uint8_t, std::uint8_t>{static_cast<std::uint8_t>(row.firstScan + at),
+                                                     static_cast<std::uint8_t>(c)};
       }
     }
   }
@@ -114,8 +113,9 @@ std::vector<InputEvent> ParseInputScript(const std::string& text) {
     }
     std::string verb = Lower(words[1]);
     auto expectWords = [&](std::size_t n) {
-      if (words.size() != n) Fail(lineNumber, "'" + verb + "' takes " + std::to_string(n - 2) +
-                                              " argument" + (n == 3 ? "" : "s"));
+      if (words.size() != n)
+        Fail(lineNumber,
+             "'" + verb + "' takes " + std::to_string(n - 2) + " argument" + (n == 3 ? "" : "s"));
     };
 
     if (verb == "mouse") {
