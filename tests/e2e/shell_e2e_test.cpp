@@ -13,6 +13,7 @@
 #include "e2e/fixture_data.h"
 #include "graphics/fonts.h"
 #include "graphics/logo.h"
+#include "platform/runtime_error.h"
 #include "shell/level_table.h"
 #include "shell/program.h"
 #include "shell/startup.h"
@@ -133,7 +134,8 @@ TEST_F(E2e, StartUpIntroAndTitleScreen) {
     if (firstRetrace < 0) firstRetrace = retrace;
     const auto dac = m.dac();
     colour255.push_back({dac[765], dac[766], dac[767]});
-    if (logoShown < 0 && std::equal(dac.begin(), dac.begin() + 765, graphics::LogoPalette.begin())) {
+    if (logoShown < 0 &&
+        std::equal(dac.begin(), dac.begin() + 765, graphics::LogoPalette.begin())) {
       logoShown = retrace;
     }
     if (logoShown >= 0 && retrace - logoShown <= 200) logoWhole.push_back(logoRowsWhole(m));
@@ -447,6 +449,41 @@ TEST_F(E2e, MissingMusicEndsAfterTheIntroAndTheSamples) {
   EXPECT_EQ(run.machine->openedFiles(), expected);
   EXPECT_GE(run.machine->retraceCount(), 181 + 191);  // the intro played
   EXPECT_EQ(run.machine->videoMode(), platform::kModeText);
+}
+
+TEST_F(E2e, FileErrorsEndThroughTheRunTimeErrorInTextMode) {
+  struct Case {
+    std::string name;
+    std::string removed;
+    std::vector<platform::FileFault> faults;
+    int code;
+  };
+  using Kind = platform::FileFault::Kind;
+  const std::vector<Case> cases{
+      {"a missing sample", "bing.smp", {}, platform::kErrorFileNotFound},
+      {"a sample that cannot be read",
+       "",
+       {{"hark.smp", Kind::IoError, 10}},
+       platform::kErrorDiskRead},
+      {"a sprite sheet that cannot be read",
+       "",
+       {{"gubbos.grf", Kind::IoError, 5000}},
+       platform::kErrorDiskRead},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    MakeFixtureData(dir.path());
+    if (!c.removed.empty()) std::filesystem::remove(dir.path() / c.removed);
+    RunSettings settings = Settings();
+    settings.dataDir = dir.path().string();
+    settings.fileFaults = c.faults;
+    ScriptRun run = RunScript("", settings);
+    EXPECT_EQ(run.exitCode, c.code) << c.name;
+    EXPECT_TRUE(run.console.starts_with("Runtime error " + std::to_string(c.code))) << c.name;
+    EXPECT_EQ(run.console.find(shell::kClosingLine), std::string::npos) << c.name;
+    EXPECT_EQ(run.machine->videoMode(), platform::kModeText) << c.name;
+    EXPECT_TRUE(run.notes.empty()) << c.name;
+  }
 }
 
 TEST_F(E2e, MissingSpriteSheetLeavesSpritesAndPanelBlack) {
