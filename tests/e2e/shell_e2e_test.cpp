@@ -119,6 +119,10 @@ TEST_F(E2e, StartUpIntroAndTitleScreen) {
       {"100 frames of credits", [&](HeadlessMachine& m) { return m.retraceCount() >= title + 100; },
        [&](HeadlessMachine& m) {
          later = m.presentedPixels();
+         // Letters, Enter and other function keys are swallowed; only Esc ends the menu here.
+         m.typeKey(30, 'a');
+         m.typeKey(28, 13);
+         m.typeKey(61, 0);
          m.typeKey(1, 27);
        }},
   });
@@ -143,6 +147,7 @@ TEST_F(E2e, StartUpIntroAndTitleScreen) {
   ScriptRun run = Drive(driver, Settings());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.console, kClosing);
+  EXPECT_LT(run.machine->retraceCount(), title + 110);
   std::printf("[ figures  ] first title frame at retrace %lld (%.2f s of virtual time)\n",
               static_cast<long long>(title), static_cast<double>(title) / 70.0);
   ::testing::Test::RecordProperty("first_title_retrace", static_cast<int>(title));
