@@ -1,16 +1,42 @@
-// Writes every data file the game reads.
+// Writes every data file the game reads. --preview DIR also writes PNG pictures of them and
+// of the gubbos' tracks; --report plays every level on the gubbo model and prints the result.
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "audio/forge_audio.h"
+#include "pictures.h"
+#include "route_report.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gubbos-forge OUTDIR\n");
+  std::optional<std::filesystem::path> preview;
+  bool report = false;
+  bool ok = argc >= 2;
+  for (int i = 2; ok && i < argc; ++i) {
+    if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc) {
+      preview = argv[++i];
+    } else if (std::strcmp(argv[i], "--report") == 0) {
+      report = true;
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    std::fprintf(stderr, "usage: gubbos-forge OUTDIR [--preview PREVIEWDIR] [--report]\n");
     return 2;
   }
-  std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
-  gubbos::forge::ForgeAudio(out);
+  try {
+    std::filesystem::path out = argv[1];
+    std::filesystem::create_directories(out);
+    if (preview) std::filesystem::create_directories(*preview);
+    gubbos::forge::ForgePictures(out, preview);
+    gubbos::forge::ForgeAudio(out);
+    if (report) gubbos::forge::ReportRoutes(preview);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gubbos-forge: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

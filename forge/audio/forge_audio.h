@@ -1,11 +1,16 @@
 // The eleven sound effects and the title tune.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace gubbos::forge {
 
 // Writes the ".smp" files and "have_fun.fmf" into outDir.
 void ForgeAudio(const std::filesystem::path& outDir);
+
+// A sample file's bytes: the samples scrambled with the sample key.
+std::vector<std::uint8_t> ScrambleSample(std::vector<std::uint8_t> bytes);
 
 }  // namespace gubbos::forge

@@ -1,10 +1,301 @@
 #include "gameplay/play_loop.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "shell/level_table.h"
 #include "shell/program.h"
 
 namespace gubbos::gameplay {
 
-Play::Play(shell::Program& p) : program(p) {}
-PlayResult Play::PlayLevel(std::uint8_t) { return PlayResult::Aborted; }
+namespace {
+
+constexpr int kScreenW = platform::kScreenWidth;
+constexpr int kHatchW = 39;
+constexpr int kHatchH = 29;
+
+}  // namespace
+
+Play::Play(shell::Program& p)
+    : program(p), gubbos(p, *this), weapons(p, *this), panel(p, *this), inspector(p, *this) {}
+
+PlayResult Play::PlayLevel(std::uint8_t level) {
+  SetUpLevel(level);
+  while (Result == PlayResult::Running) RunFrame();
+  EndAttempt();
+  return Result;
+}
+
+void Play::BuildWorld(std::uint8_t level) {
+  auto& world = program.world;
+  const auto& entry = shell::Level(level);
+  const std::uint8_t* picture = program.resources.PictureBuffer.data();
+  auto copyHalf = [&](int firstColumn) {
+    for (int y = 0; y < graphics::kWorldHeight; ++y) {
+      std::memcpy(&world.At(firstColumn, y), picture + y * kScreenW, kScreenW);
+    }
+  };
+  if (level == 10) {
+    for (auto& row : world.WorldRows) row->fill(0);
+    program.image.LoadGrf(0, 0, entry.PictureFiles[0]);
+    copyHalf(160);
+    return;
+  }
+  program.image.LoadGrf(0, 0, entry.PictureFiles[0]);
+  copyHalf(0);
+  program.image.LoadGrf(0, 0, entry.PictureFiles[1]);
+  copyHalf(320);
+}
+
+void Play::SetUpLevel(std::uint8_t level) {
+  auto& res = program.resources;
+  auto& display = program.display;
+  auto& draw = program.draw;
+  auto& mouse = program.mouse;
+  level = std::clamp<std::uint8_t>(level, 1, shell::kLevelCount);
+  Level = level;
+  const auto& entry = shell::Level(level);
+  const LevelSetupEntry& setup = LevelSetup[level];
+
+  // Start-up owns these; a caller that skipped it still gets a working attempt.
+  if (!program.world.WorldRows[0]) program.world.AllocateRows();
+  if (res.PictureBuffer.size() < shell::kPictureBufferBytes) {
+    res.PictureBuffer.resize(shell::kPictureBufferBytes);
+  }
+  if (res.ObjectSaveBuffer.size() < shell::kObjectSaveBufferBytes) {
+    res.ObjectSaveBuffer.resize(shell::kObjectSaveBufferBytes);
+  }
+
+  draw.ActiveFont = graphics::PlayFont;
+  display.DrawTarget = res.PictureBuffer.data();
+  BuildWorld(level);
+  PlayPalette = program.image.LastPalette;
+  std::copy_n(res.GamePalette.begin() + 12 * 3, 3, PlayPalette.begin() + 12 * 3);
+  PlayPalette[31 * 3 + 0] = 0;
+  PlayPalette[31 * 3 + 1] = 0;
+  PlayPalette[31 * 3 + 2] = 63;
+  display.DrawTarget = display.Screen();
+
+  gubbos.SetUpTable(level, entry.GubboCount);
+  GubbosNeeded = entry.GubbosNeeded;
+
+  SelectedWeapon = kNoWeapon;
+  InCount = 0;
+  AllEntered = false;
+  OutCount = 0;
+  FinaleCountdown = 254;
+  weapons.ClearObjects();
+  FiringEnabled = level != 10;
+
+  HatchX = setup.HatchX;
+  HatchY = setup.HatchY;
+  ScrollX = setup.ScrollX;
+  SpawnX = setup.SpawnX;
+  SpawnY = setup.SpawnY;
+  HatchCountdown = 8;
+  ComputerX = setup.ComputerX;
+  ComputerY = setup.ComputerY;
+  Ammo = setup.Ammo;
+
+  DrawHatch(3);
+
+  display.BlankPalette();
+  program.world.CopyViewToScreen(ScrollX);
+  std::memcpy(display.Screen() + kViewRows * kScreenW, res.PanelImage.data(),
+              shell::kPanelImageBytes);
+
+  draw.SetColour(13);
+  draw.DrawText(145, 185, "Out : ");
+  draw.DrawText(187, 185, "In : ");
+
+  PanelLight = display.Screen()[150 * kScreenW + 0];
+  PanelDark = display.Screen()[199 * kScreenW + 319];
+
+  PrevMouseY = 160;
+  Result = PlayResult::Running;
+  FrameCount = 0;
+
+  mouse.SetMousePos(160, 50);
+  display.SetPalette(PlayPalette);
+  mouse.SetGraphicsCursor(res.Cursor, 0, 0);
+
+  program.machine.delayMs(800);
+
+  {
+    platform::TickLockGuard lock(program.machine);
+    program.effects.EffectsMixBuffer.fill(0);
+  }
+  program.timer.InstallTickHook();
+}
+
+void Play::DrawHatch(int frame) {
+  program.world.PutWorldBlock(program.resources.HatchFrames[static_cast<std::size_t>(frame)],
+                              HatchX, HatchY, kHatchW, kHatchH, false);
+}
+
+void Play::RunFrame() {
+  FrameBeforeRetrace();
+  program.display.WaitRetrace();
+  FrameAfterRetrace();
+}
+
+void Play::FrameBeforeRetrace() {
+  auto& mouse = program.mouse;
+  auto& world = program.world;
+
+  // 1. The hatch opens over the first eight frames.
+  switch (HatchCountdown) {
+    case 8:
+      program.effects.PlaySample(1);
+      DrawHatch(3);
+      break;
+    case 6:
+      DrawHatch(2);
+      break;
+    case 4:
+      DrawHatch(1);
+      break;
+    case 2:
+      DrawHatch(0);
+      break;
+    default:
+      break;
+  }
+  if (HatchCountdown > 0) --HatchCountdown;
+
+  // 2-3.
+  mouse.PollMouse();
+  gubbos.DrawGubbos();
+  weapons.DrawObjects();
+
+  // 4. Over the view the crosshair, drawn into the world, stands in for the cursor.
+  if (mouse.MouseY < kViewRows) {
+    const auto x = static_cast<std::int16_t>(ScrollX + mouse.MouseX - 9);
+    const auto y = static_cast<std::int16_t>(mouse.MouseY - 9);
+    world.GetWorldBlock(CrosshairSaveUnder, x, y, kCrosshairSize, kCrosshairSize);
+    world.PutWorldBlock(program.resources.CrosshairSprite, x, y, kCrosshairSize, kCrosshairSize,
+                        true);
+    if (PrevMouseY >= kViewRows) mouse.HideMouse();
+  } else if (PrevMouseY < kViewRows) {
+    mouse.ShowMouse();
+  }
+}
+
+void Play::FrameAfterRetrace() {
+  auto& mouse = program.mouse;
+  auto& world = program.world;
+
+  // 5-6.
+  world.CopyViewToScreen(ScrollX);
+  if (mouse.MouseY < kViewRows) {
+    world.PutWorldBlock(CrosshairSaveUnder, static_cast<std::int16_t>(ScrollX + mouse.MouseX - 9),
+                        static_cast<std::int16_t>(mouse.MouseY - 9), kCrosshairSize,
+                        kCrosshairSize, false);
+  }
+
+  // 7. The mini-map lies under the cursor when it is that far right.
+  const bool overMiniMap = mouse.MouseY >= kViewRows && mouse.MouseX >= 250;
+  if (overMiniMap) mouse.HideMouse();
+  panel.DrawMiniMap();
+  panel.DrawCounts();
+  if (overMiniMap) mouse.ShowMouse();
+
+  // 8. Take the moving things out again, in reverse order.
+  weapons.RestoreObjects();
+  gubbos.RestoreGubbos();
+
+  // 9-12.
+  EdgeScroll();
+  HandlePress();
+  if (HatchCountdown == 0) gubbos.UpdateGubbos();
+  weapons.UpdateObjects();
+
+  // 13-16.
+  ReadKey();
+  FinaleStep();
+  auto& keyboard = program.keyboard;
+  keyboard.ReadShiftFlags();
+  if (keyboard.LeftShift && keyboard.RightShift && keyboard.CtrlDown) inspector.DebugInspector();
+  PrevMouseY = mouse.MouseY;
+
+  // 17.
+  TestEndConditions();
+  ++FrameCount;
+}
+
+void Play::EdgeScroll() {
+  const auto& mouse = program.mouse;
+  if (Level == 10 || mouse.MouseY >= kViewRows) return;
+  if (mouse.MouseX == 0) {
+    ScrollX = ScrollX <= 10 ? 0 : static_cast<std::int16_t>(ScrollX - 10);
+  } else if (mouse.MouseX == 319) {
+    ScrollX = ScrollX >= 320 ? 320 : static_cast<std::int16_t>(ScrollX + 10);
+  }
+}
+
+void Play::HandlePress() {
+  auto& mouse = program.mouse;
+  if (!mouse.MouseLeft || !FiringEnabled) return;
+  if (mouse.MouseY < kViewRows) {
+    weapons.FireWeapon();
+    return;
+  }
+  const PanelRect& m = kMiniMapRect;
+  if (mouse.MouseIn(m.x1, m.y1, m.x2, m.y2)) {
+    // The finale never scrolls: its press is swallowed.
+    if (Level != 10) {
+      ScrollX = static_cast<std::int16_t>(std::clamp((mouse.MouseX - 266) * 10, 0, 320));
+    }
+    return;
+  }
+  panel.HandlePanelPress();
+}
+
+void Play::ReadKey() {
+  auto& keyboard = program.keyboard;
+  if (!keyboard.KeyWaiting()) return;
+  keyboard.WaitKey();
+  switch (keyboard.KeyScan) {
+    case input::kScanEsc:
+      Result = PlayResult::Aborted;
+      break;
+    case input::kScanLeft:
+      if (Level != 10 && ScrollX > 0) ScrollX = static_cast<std::int16_t>(ScrollX - 10);
+      break;
+    case input::kScanRight:
+      if (Level != 10 && ScrollX < 320) ScrollX = static_cast<std::int16_t>(ScrollX + 10);
+      break;
+    default:
+      break;
+  }
+}
+
+void Play::FinaleStep() {
+  if (Level != 10) return;
+  for (int n = 1; n <= kGubboCount; ++n) {
+    const Gubbo& g = gubbos.Record(n);
+    if (g.Used && g.Job == Fire && g.Init == 0) {
+      FinaleCountdown = static_cast<std::uint8_t>(FinaleCountdown - 2);
+      program.display.SetDacEntry(0, static_cast<std::uint8_t>(63 - FinaleCountdown / 4), 0, 0);
+      return;
+    }
+  }
+}
+
+void Play::TestEndConditions() {
+  if (OutCount == 0 && AllEntered) Result = PlayResult::Won;
+  if (InCount >= GubbosNeeded) Result = PlayResult::Lost;
+  if (FinaleCountdown == 0) Result = PlayResult::Killed;
+}
+
+void Play::EndAttempt() {
+  // The tick is what idles the voices; without a tick procedure nothing ever would.
+  if (program.timer.Proc != nullptr) {
+    while (!program.effects.VoicesIdle()) program.mouse.PollMouse();
+  }
+  program.timer.RemoveTickHook();
+  program.mouse.HideMouse();
+  program.display.FadeOut();
+}
 
 }  // namespace gubbos::gameplay

@@ -30,6 +30,16 @@ struct Draw {
   void DrawText(std::int16_t x, std::int16_t y, std::string_view text);
   void DrawTextOpaque(std::int16_t x, std::int16_t y, std::string_view text,
                       std::uint8_t background);
+
+  // Pen advance DrawText would make for the text with the ActiveFont.
+  int TextWidth(std::string_view text) const;
+
+ private:
+  // PutPixel without the 16-bit narrowing of its arguments.
+  void Plot(int x, int y, std::uint8_t colour);
+  // Draws one glyph cell at (x, y) and returns the pen advance; with a background every
+  // clear pixel of the cell is painted too.
+  int DrawGlyph(int x, int y, std::uint8_t ch, const std::uint8_t* background);
 };
 
 }  // namespace gubbos::graphics

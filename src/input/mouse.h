@@ -39,6 +39,9 @@ struct Mouse {
   void SetGraphicsCursor(const CursorMasks& masks, std::int16_t hotX, std::int16_t hotY);
 };
 
+// The game's arrow, top row first: "1" outline, "2" fill, blank transparent.
+extern const std::array<std::string_view, 16> GameCursorRows;
+
 // Blank lets the picture show through, "2" is the bright fill, anything else the outline.
 void BuildCursorMasks(CursorMasks& masks, std::span<const std::string_view, 16> rows);
 

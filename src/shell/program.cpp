@@ -1,5 +1,10 @@
 #include "shell/program.h"
 
+#include <new>
+
+#include "platform/runtime_error.h"
+#include "shell/startup.h"
+
 namespace gubbos::shell {
 
 Program::Program(platform::Machine& m)
@@ -14,17 +19,48 @@ Program::Program(platform::Machine& m)
       voice(m),
       effects(m, voice),
       music(m, voice),
-      play(*this) {}
+      play(*this),
+      intro(*this),
+      menu(*this),
+      flow(*this),
+      info(*this) {}
 
-int RunProgram(platform::Machine& machine, const ProgramHooks&) {
+namespace {
+
+// Whatever ends the run, the machine must not keep calling into a program that is gone.
+void Unhook(Program& program) {
+  if (program.timer.Installed) program.timer.RemoveTickHook();
+}
+
+int Exit(Program& program, int code) {
+  Unhook(program);
+  return code;
+}
+
+}  // namespace
+
+int RunProgram(platform::Machine& machine, const ProgramHooks& hooks) {
   Program program(machine);
+  program.hooks = hooks;
   try {
-    program.display.EnterGraphicsMode();
-    program.display.RestoreTextMode();
-    machine.consoleWrite("Gubbos (c) 2026 the Gubbos team\n\n");
-    return 0;
+    try {
+      StartModules(program);
+      return MainBody(program);
+    } catch (const platform::ShutdownRequest&) {
+      // The window was closed or the run is over: the normal way out from wherever we are.
+      Unhook(program);
+      if (program.menu.MusicPlaying) {
+        program.music.StopMusic();
+        program.menu.MusicPlaying = false;
+      }
+      Shutdown(program);
+      return 0;
+    } catch (const std::bad_alloc&) {
+      Unhook(program);
+      platform::RunTimeError(machine, platform::kErrorHeapOverflow, "Heap overflow");
+    }
   } catch (const platform::ProgramExit& e) {
-    return e.code;
+    return Exit(program, e.code);
   }
 }
 

@@ -16,6 +16,10 @@
 #include "input/mouse.h"
 #include "input/timer.h"
 #include "platform/machine.h"
+#include "shell/info_screens.h"
+#include "shell/intro.h"
+#include "shell/level_flow.h"
+#include "shell/main_menu.h"
 #include "shell/resources.h"
 #include "sound/effects.h"
 #include "sound/music.h"
@@ -48,6 +52,11 @@ struct Program {
   gameplay::Random random;
   Resources resources;
   gameplay::Play play;
+  Intro intro;
+  MainMenu menu;
+  LevelFlow flow;
+  InfoScreens info;
+  ProgramHooks hooks;
   bool QuitRequested = false;
 };
 

@@ -49,6 +49,18 @@ struct Effects : input::TickProc {
   bool VoicesIdle();
 
   void OnTick() override { EffectsTick(); }
+
+  // Bytes a voice mixes per tick.
+  static constexpr std::uint16_t kChunkBytes = 500;
+  // Longest sample a slot holds; the length is 16 bits wide.
+  static constexpr std::uint16_t kMaxSampleLength = 65535;
+
+  // The bytes a voice plays for slot number; null for an empty slot or a number out of 1..20.
+  const std::uint8_t* SlotData(std::uint8_t number) const;
+
+ private:
+  // A voice playing a slot that is emptied or reloaded must not keep pointing into it.
+  void SilenceVoicesOf(std::uint8_t number);
 };
 
 // The sample file names by slot, slot 1 first.

@@ -1,54 +1,497 @@
 #include "platform/headless/headless_machine.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <utility>
+
 namespace gubbos::platform {
 
-std::vector<InputEvent> ParseInputScript(const std::string&) { return {}; }
+namespace {
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kUsPerSample = 1000000 / kVoiceRateHz;  // 125
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A DOS name of the current directory: no path, no way out of the data directory.
+bool PlainName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0:", 4)) == std::string_view::npos;
+}
+
+class HeadlessFile : public File {
+ public:
+  HeadlessFile(std::ifstream stream, std::uint64_t size, const FileFault* fault)
+      : stream_(std::move(stream)), size_(size) {
+    if (fault) fault_ = *fault;
+  }
+
+  std::uint64_t size() const override { return size_; }
+
+  std::int64_t read(std::span<std::uint8_t> out) override {
+    std::uint64_t want = out.size();
+    if (fault_) {
+      std::uint64_t left = fault_->afterBytes > position_ ? fault_->afterBytes - position_ : 0;
+      // A failing read fails whole, as a bad sector does; it never comes back short.
+      if (fault_->kind == FileFault::Kind::IoError && want > left) return -1;
+      want = std::min(want, left);
+    }
+    if (want == 0) return 0;
+    stream_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(want));
+    auto got = static_cast<std::int64_t>(stream_.gcount());
+    if (stream_.bad()) return -1;
+    stream_.clear();
+    position_ += static_cast<std::uint64_t>(got);
+    return got;
+  }
+
+ private:
+  std::ifstream stream_;
+  std::uint64_t size_;
+  std::uint64_t position_ = 0;
+  std::optional<FileFault> fault_;
+};
+
+// Keeps `flag` set for a scope, also when a callback throws.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
 HeadlessMachine::HeadlessMachine(HeadlessOptions options) : options_(std::move(options)) {}
 HeadlessMachine::~HeadlessMachine() = default;
+
+// ---------------------------------------------------------------- virtual time
+
+std::int64_t HeadlessMachine::retraceStartUs(std::int64_t retrace) {
+  return (retrace * 1000000 + 69) / 70;
+}
+
+std::int64_t HeadlessMachine::tickTimeUs(std::int64_t tick) {
+  return (tick * 65536LL * 1000000 + 1193181) / 1193182;
+}
+
 std::int64_t HeadlessMachine::retraceCount() const { return nowUs_ * 70 / 1000000; }
-void HeadlessMachine::addEvents(const std::vector<InputEvent>&) {}
-void HeadlessMachine::moveMouse(int, int) {}
-void HeadlessMachine::setButtons(std::uint16_t) {}
-void HeadlessMachine::typeKey(std::uint8_t, std::uint8_t) {}
-void HeadlessMachine::setShiftBits(std::uint8_t) {}
-std::array<std::uint8_t, kScreenBytes> HeadlessMachine::presentedPixels() const { return screen_; }
-std::vector<std::uint8_t> HeadlessMachine::presentedRgb() const { return {}; }
-bool HeadlessMachine::writePng(const std::string&) const { return false; }
-std::vector<std::uint8_t> HeadlessMachine::renderAudio() const { return {}; }
-bool HeadlessMachine::writeWav(const std::string&) const { return false; }
-void HeadlessMachine::setVideoMode(std::uint8_t mode) { mode_ = mode; }
-DisplayCombination HeadlessMachine::readDisplayCombination() { return {0x1A, 0x08}; }
-void HeadlessMachine::dacWriteIndex(std::uint8_t) {}
-void HeadlessMachine::dacWriteData(std::uint8_t) {}
-void HeadlessMachine::dacReadAll(std::span<std::uint8_t, kDacBytes>) {}
-void HeadlessMachine::waitRetrace() {}
-std::uint16_t HeadlessMachine::mouseReset() { return options_.mouse ? 0xFFFF : 0; }
-void HeadlessMachine::mouseShow() {}
-void HeadlessMachine::mouseHide() {}
-MouseDriverState HeadlessMachine::mouseState() { return {}; }
-void HeadlessMachine::mouseSetPosition(std::uint16_t, std::uint16_t) {}
-void HeadlessMachine::mouseSetRangeX(std::int16_t, std::int16_t) {}
-void HeadlessMachine::mouseSetRangeY(std::int16_t, std::int16_t) {}
-void HeadlessMachine::mouseSetGraphicsCursor(std::int16_t, std::int16_t, std::span<const std::uint16_t, 32>) {}
-void HeadlessMachine::mouseSetTextCursor(std::uint16_t, std::uint16_t, std::uint16_t) {}
-bool HeadlessMachine::keyWaiting() { return false; }
-std::uint16_t HeadlessMachine::readKey() { return 0; }
-std::uint8_t HeadlessMachine::shiftFlags() { return 0; }
-void HeadlessMachine::flushKeys() {}
-void HeadlessMachine::timerInstall(TickSink*) {}
-void HeadlessMachine::timerRemove() {}
-void HeadlessMachine::tickLock() {}
-void HeadlessMachine::tickUnlock() {}
-bool HeadlessMachine::voiceOpen() { return false; }
-void HeadlessMachine::voicePlay(std::span<const std::uint8_t>) {}
-void HeadlessMachine::voiceStop() {}
-bool HeadlessMachine::voiceBusy() { return false; }
-void HeadlessMachine::voiceClose() {}
-std::unique_ptr<File> HeadlessMachine::openFile(std::string_view) { return nullptr; }
-TimeOfDay HeadlessMachine::timeOfDay() { return {}; }
-void HeadlessMachine::delayMs(std::uint32_t) {}
+
+bool HeadlessMachine::idleGuardActive() const {
+  return !shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace && !options_.endAtRetrace;
+}
+
+void HeadlessMachine::throwShutdown() {
+  shutdownThrown_ = true;
+  throw ShutdownRequest{};
+}
+
+void HeadlessMachine::advanceBy(std::int64_t us) { advanceTo(nowUs_ + us); }
+
+void HeadlessMachine::advanceTo(std::int64_t us) {
+  if (us <= nowUs_) return;
+  // A tick or a retrace callback that calls back into the machine lets time pass, but never
+  // starts another tick inside itself.
+  if (dispatching_) {
+    nowUs_ = us;
+    return;
+  }
+  for (;;) {
+    std::int64_t retraceAt = retraceStartUs(nextRetrace_);
+    std::int64_t tickAt = (tickSink_ && tickLockDepth_ == 0) ? tickTimeUs(nextTick_) : kNever;
+    std::int64_t next = std::min(retraceAt, tickAt);
+    if (idleGuardActive()) {
+      std::int64_t deadline = lastInputUs_ + options_.idleLimitUs;
+      if (std::min(next, us) > deadline) {
+        nowUs_ = std::max(nowUs_, deadline);
+        throwShutdown();
+      }
+    }
+    if (next > us) break;
+    nowUs_ = std::max(nowUs_, next);
+    if (retraceAt <= tickAt) {
+      beginRetrace(nextRetrace_++);
+    } else {
+      ++nextTick_;
+      fireTick();
+    }
+  }
+  nowUs_ = std::max(nowUs_, us);
+}
+
+void HeadlessMachine::beginRetrace(std::int64_t retrace) {
+  while (nextEvent_ < events_.size() && events_[nextEvent_].retrace <= retrace) {
+    applyEvent(events_[nextEvent_++]);
+    lastInputUs_ = nowUs_;
+  }
+  try {
+    FlagScope scope(dispatching_);
+    if (onRetrace) onRetrace(retrace);
+    if (onCapture) onCapture(retrace);
+  } catch (const ShutdownRequest&) {
+    shutdownThrown_ = true;
+    throw;
+  }
+  if (options_.endAtRetrace && retrace >= *options_.endAtRetrace && !shutdownThrown_) {
+    throwShutdown();
+  }
+}
+
+void HeadlessMachine::fireTick() {
+  ++ticksFired_;
+  FlagScope scope(dispatching_);
+  tickSink_->onTimerTick();
+}
+
+void HeadlessMachine::applyEvent(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::Mouse:
+      moveMouse(event.x, event.y);
+      break;
+    case InputEvent::Kind::Down:
+      setButtons(buttons_ | 1);
+      break;
+    case InputEvent::Kind::Up:
+      setButtons(buttons_ & ~1u);
+      break;
+    case InputEvent::Kind::Key:
+      typeKey(event.scan, event.ascii);
+      break;
+    case InputEvent::Kind::Hold:
+      setShiftBits(shiftBits_ | event.shiftBits);
+      break;
+    case InputEvent::Kind::Release:
+      setShiftBits(shiftBits_ & ~event.shiftBits);
+      break;
+  }
+}
+
+void HeadlessMachine::waitRetrace() { advanceTo(retraceStartUs(retraceCount() + 1)); }
+
+void HeadlessMachine::delayMs(std::uint32_t ms) { advanceBy(std::int64_t{ms} * 1000); }
+
+// ---------------------------------------------------------------- input from outside
+
+void HeadlessMachine::addEvents(const std::vector<InputEvent>& events) {
+  std::vector<InputEvent> merged(events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_),
+                                 events_.end());
+  merged.insert(merged.end(), events.begin(), events.end());
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.retrace < b.retrace; });
+  events_ = std::move(merged);
+  nextEvent_ = 0;
+}
+
+void HeadlessMachine::moveMouse(int screenX, int screenY) {
+  mouseX_ = static_cast<std::uint16_t>(std::clamp(screenX * 2, 0, 0xFFFF));
+  mouseY_ = static_cast<std::uint16_t>(std::clamp(screenY, 0, 0xFFFF));
+  clampMouse();
+  lastInputUs_ = nowUs_;
+}
+
+void HeadlessMachine::setButtons(std::uint16_t buttons) {
+  buttons_ = buttons;
+  lastInputUs_ = nowUs_;
+}
+
+void HeadlessMachine::typeKey(std::uint8_t scan, std::uint8_t ascii) {
+  lastInputUs_ = nowUs_;
+  std::size_t next = (keyTail_ + 1) % keys_.size();
+  if (next == keyHead_) return;  // buffer full: the BIOS drops the key
+  keys_[keyTail_] = static_cast<std::uint16_t>(scan << 8 | ascii);
+  keyTail_ = next;
+}
+
+void HeadlessMachine::setShiftBits(std::uint8_t bits) {
+  shiftBits_ = bits;
+  lastInputUs_ = nowUs_;
+}
+
+std::size_t HeadlessMachine::keysQueued() const {
+  return (keyTail_ + keys_.size() - keyHead_) % keys_.size();
+}
+
+// ---------------------------------------------------------------- video
+
+void HeadlessMachine::setVideoMode(std::uint8_t mode) {
+  mode_ = mode;
+  screen_.fill(0);
+}
+
+DisplayCombination HeadlessMachine::readDisplayCombination() {
+  return {0x1A, static_cast<std::uint8_t>(options_.vga ? 0x08 : 0x04)};
+}
+
+void HeadlessMachine::dacWriteIndex(std::uint8_t index) {
+  dacIndex_ = index;
+  dacComponent_ = 0;
+}
+
+void HeadlessMachine::dacWriteData(std::uint8_t value) {
+  dac_[std::size_t{dacIndex_} * 3 + dacComponent_] = value & 0x3F;
+  if (++dacComponent_ == 3) {
+    dacComponent_ = 0;
+    ++dacIndex_;
+  }
+}
+
+void HeadlessMachine::dacReadAll(std::span<std::uint8_t, kDacBytes> out) {
+  std::copy(dac_.begin(), dac_.end(), out.begin());
+}
+
+std::array<std::uint8_t, kScreenBytes> HeadlessMachine::presentedPixels() const {
+  std::array<std::uint8_t, kScreenBytes> pixels = screen_;
+  if (!cursorShown_ || mode_ != kModeGraphics) return pixels;
+  int left = mouseX_ / 2 - hotX_;
+  int top = mouseY_ - hotY_;
+  for (int row = 0; row < 16; ++row) {
+    int y = top + row;
+    if (y < 0 || y >= kScreenHeight) continue;
+    for (int col = 0; col < 16; ++col) {
+      int x = left + col;
+      if (x < 0 || x >= kScreenWidth) continue;
+      std::uint16_t bit = static_cast<std::uint16_t>(0x8000 >> col);
+      std::uint8_t andMask = (cursorMasks_[row] & bit) ? 0xFF : 0x00;
+      std::uint8_t xorMask = (cursorMasks_[16 + row] & bit) ? 0xFF : 0x00;
+      std::uint8_t& pixel = pixels[static_cast<std::size_t>(y) * kScreenWidth + x];
+      pixel = static_cast<std::uint8_t>((pixel & andMask) ^ xorMask);
+    }
+  }
+  return pixels;
+}
+
+// ---------------------------------------------------------------- mouse driver
+
+std::uint16_t HeadlessMachine::mouseReset() {
+  if (!options_.mouse) return 0;
+  // As a driver's reset leaves it: cursor hidden, full range, pointer in the middle.
+  cursorShown_ = false;
+  rangeX0_ = 0;
+  rangeX1_ = 639;
+  rangeY0_ = 0;
+  rangeY1_ = 199;
+  mouseX_ = 320;
+  mouseY_ = 100;
+  return 0xFFFF;
+}
+
+void HeadlessMachine::mouseShow() { cursorShown_ = true; }
+void HeadlessMachine::mouseHide() { cursorShown_ = false; }
+
+MouseDriverState HeadlessMachine::mouseState() {
+  advanceBy(kPollQuantumUs);
+  return {buttons_, mouseX_, mouseY_};
+}
+
+void HeadlessMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) {
+  mouseX_ = x;
+  mouseY_ = y;
+  clampMouse();
+}
+
+void HeadlessMachine::mouseSetRangeX(std::int16_t min, std::int16_t max) {
+  rangeX0_ = std::min(min, max);
+  rangeX1_ = std::max(min, max);
+  clampMouse();
+}
+
+void HeadlessMachine::mouseSetRangeY(std::int16_t min, std::int16_t max) {
+  rangeY0_ = std::min(min, max);
+  rangeY1_ = std::max(min, max);
+  clampMouse();
+}
+
+void HeadlessMachine::clampMouse() {
+  // Driver coordinates are words; the ranges are signed, so a negative minimum allows 0.
+  auto clamp = [](std::uint16_t v, std::int16_t lo, std::int16_t hi) {
+    int lower = std::max<int>(lo, 0);
+    int upper = std::max<int>(hi, 0);
+    return static_cast<std::uint16_t>(std::clamp<int>(v, lower, std::max(lower, upper)));
+  };
+  mouseX_ = clamp(mouseX_, rangeX0_, rangeX1_);
+  mouseY_ = clamp(mouseY_, rangeY0_, rangeY1_);
+}
+
+void HeadlessMachine::mouseSetGraphicsCursor(std::int16_t hotX, std::int16_t hotY,
+                                             std::span<const std::uint16_t, 32> masks) {
+  hotX_ = hotX;
+  hotY_ = hotY;
+  std::copy(masks.begin(), masks.end(), cursorMasks_.begin());
+}
+
+void HeadlessMachine::mouseSetTextCursor(std::uint16_t, std::uint16_t screenMask,
+                                         std::uint16_t cursorMask) {
+  textScreenMask_ = screenMask;
+  textCursorMask_ = cursorMask;
+}
+
+// ---------------------------------------------------------------- keyboard BIOS
+
+bool HeadlessMachine::keyWaiting() {
+  advanceBy(kPollQuantumUs);
+  return keyHead_ != keyTail_;
+}
+
+std::uint16_t HeadlessMachine::readKey() {
+  while (keyHead_ == keyTail_) {
+    // After the run's end has been announced nothing can come any more; Esc lets the game's
+    // shutdown path out of any wait instead of hanging.
+    if (shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace) return 0x011B;
+    advanceTo(retraceStartUs(retraceCount() + 1));
+  }
+  std::uint16_t key = keys_[keyHead_];
+  keyHead_ = (keyHead_ + 1) % keys_.size();
+  return key;
+}
+
+std::uint8_t HeadlessMachine::shiftFlags() {
+  advanceBy(kPollQuantumUs);
+  return shiftBits_;
+}
+
+void HeadlessMachine::flushKeys() { keyHead_ = keyTail_; }
+
+// ---------------------------------------------------------------- timer
+
+void HeadlessMachine::timerInstall(TickSink* sink) {
+  if (!tickSink_) {
+    // Ticks run on the PC's own clock; the first one after now is the first call.
+    nextTick_ = 1;
+    while (tickTimeUs(nextTick_) <= nowUs_) ++nextTick_;
+  }
+  tickSink_ = sink;
+  ++timerInstalls_;
+}
+
+void HeadlessMachine::timerRemove() { tickSink_ = nullptr; }
+
+void HeadlessMachine::tickLock() { ++tickLockDepth_; }
+
+void HeadlessMachine::tickUnlock() {
+  if (tickLockDepth_ > 0 && --tickLockDepth_ == 0 && !dispatching_) {
+    // A tick that fell inside the locked stretch is served late, not lost.
+    while (tickSink_ && tickLockDepth_ == 0 && tickTimeUs(nextTick_) <= nowUs_) {
+      ++nextTick_;
+      fireTick();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- voice
+
+std::int64_t HeadlessMachine::sampleNow() const { return nowUs_ / kUsPerSample; }
+
+std::size_t HeadlessMachine::samplesPlayed(const PlayedBlock& block) const {
+  std::int64_t first = (block.startUs + kUsPerSample - 1) / kUsPerSample;
+  std::int64_t played = std::max<std::int64_t>(0, sampleNow() - first);
+  return std::min(static_cast<std::size_t>(played), block.samples.size());
+}
+
+void HeadlessMachine::cutCurrentBlock() {
+  if (blocks_.empty() || blocks_.back().cutAtSample) return;
+  std::size_t played = samplesPlayed(blocks_.back());
+  if (played < blocks_.back().samples.size()) blocks_.back().cutAtSample = played;
+}
+
+bool HeadlessMachine::voiceOpen() {
+  soundOpen_ = options_.sound;
+  return soundOpen_;
+}
+
+void HeadlessMachine::voicePlay(std::span<const std::uint8_t> samples) {
+  if (!options_.sound) return;
+  cutCurrentBlock();
+  PlayedBlock block;
+  block.startUs = nowUs_;
+  block.samples.assign(samples.begin(), samples.end());
+  blocks_.push_back(std::move(block));
+}
+
+void HeadlessMachine::voiceStop() { cutCurrentBlock(); }
+
+bool HeadlessMachine::voiceBusy() {
+  advanceBy(kPollQuantumUs);
+  if (blocks_.empty()) return false;
+  const PlayedBlock& last = blocks_.back();
+  std::size_t end = last.cutAtSample.value_or(last.samples.size());
+  return samplesPlayed(last) < end;
+}
+
+void HeadlessMachine::voiceClose() {
+  cutCurrentBlock();
+  soundOpen_ = false;
+}
+
+std::vector<std::uint8_t> HeadlessMachine::renderAudio() const {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(sampleNow()), 128);
+  for (const PlayedBlock& block : blocks_) {
+    std::int64_t first = (block.startUs + kUsPerSample - 1) / kUsPerSample;
+    std::size_t end = block.cutAtSample.value_or(block.samples.size());
+    for (std::size_t i = 0; i < end; ++i) {
+      std::int64_t at = first + static_cast<std::int64_t>(i);
+      if (at >= static_cast<std::int64_t>(out.size())) break;
+      out[static_cast<std::size_t>(at)] = block.samples[i];
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- DOS
+
+std::unique_ptr<File> HeadlessMachine::openFile(std::string_view name) {
+  openedFiles_.emplace_back(name);
+  if (!PlainName(name)) return nullptr;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path dir(options_.dataDir);
+  fs::path path = dir / fs::path(std::string(name));
+  if (!fs::is_regular_file(path, error)) {
+    // DOS names ignore case; the files here may be spelt either way.
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+      if (SameIgnoringCase(it->path().filename().string(), name) &&
+          fs::is_regular_file(it->path(), error)) {
+        matches.push_back(it->path());
+      }
+    }
+    if (matches.empty()) return nullptr;
+    std::sort(matches.begin(), matches.end());
+    path = matches.front();
+  }
+  std::uint64_t size = fs::file_size(path, error);
+  if (error) return nullptr;
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) return nullptr;
+  const FileFault* fault = nullptr;
+  for (const FileFault& f : options_.fileFaults) {
+    if (SameIgnoringCase(f.name, name) || SameIgnoringCase(f.name, path.filename().string())) {
+      fault = &f;
+    }
+  }
+  return std::make_unique<HeadlessFile>(std::move(stream), size, fault);
+}
+
+TimeOfDay HeadlessMachine::timeOfDay() {
+  if (!options_.seed) return {12, 0, 0, 0};
+  std::uint32_t s = *options_.seed;
+  return {static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s),
+          static_cast<std::uint8_t>(s >> 24), static_cast<std::uint8_t>(s >> 16)};
+}
+
 void HeadlessMachine::consoleWrite(std::string_view text) { console_ += text; }
-void HeadlessMachine::advanceTo(std::int64_t us) { nowUs_ = us; }
-void HeadlessMachine::advanceBy(std::int64_t us) { nowUs_ += us; }
 
 }  // namespace gubbos::platform

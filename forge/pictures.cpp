@@ -1,0 +1,81 @@
+#include "pictures.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "grf_codec.h"
+#include "level_setup.h"
+#include "levels.h"
+#include "palette.h"
+#include "png_preview.h"
+#include "shell/level_table.h"
+#include "sprite_sheet.h"
+#include "title.h"
+
+namespace gubbos::forge {
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteGrf(const std::filesystem::path& path, const Canvas& picture, const Palette& palette) {
+  WriteFile(path, EncodeGrf(picture.width, picture.height, picture.pixels, palette));
+}
+
+// A 320 x 200 level picture: world columns from x, rows 0-149; rows 150-199 unused.
+Canvas LevelPicture(const Canvas& world, int x) {
+  Canvas picture(320, 200);
+  for (int y = 0; y < 150; ++y)
+    for (int c = 0; c < 320; ++c) picture.Set(c, y, world.Get(x + c, y));
+  return picture;
+}
+
+}  // namespace
+
+Canvas AssembledWorld(int level, const LevelWorld& lw) {
+  // As the play loop builds it, with the closed hatch drawn in.
+  Canvas world(640, 150);
+  if (level == 10) world.Blit(lw.world, 160, 0, false);
+  else world.Blit(lw.world, 0, 0, false);
+  const LevelPlaces& p = kLevelPlaces[static_cast<std::size_t>(level)];
+  world.Blit(HatchFrame(3), p.hatchX, p.hatchY, false);
+  return world;
+}
+
+void ForgePictures(const std::filesystem::path& outDir,
+                   const std::optional<std::filesystem::path>& previewDir) {
+  Palette game = BasePalette();
+  Canvas sheet = ForgeSpriteSheet();
+  WriteGrf(outDir / "gubbos.grf", sheet, game);
+  WritePng(outDir / "gubbos.png", ForgeIcon(), game, 1, true);
+  if (previewDir) WritePng(*previewDir / "gubbos.png", sheet, game, 3);
+
+  TitlePicture title = ForgeTitle();
+  WriteGrf(outDir / "gubblogo.grf", title.picture, title.palette);
+  if (previewDir) WritePng(*previewDir / "gubblogo.png", title.picture, title.palette, 3);
+
+  for (int level = 1; level <= 10; ++level) {
+    LevelWorld lw = ForgeLevel(level);
+    const auto& files = shell::Level(level).PictureFiles;
+    int halves = level == 10 ? 1 : 2;
+    for (int h = 0; h < halves; ++h) {
+      Canvas picture = LevelPicture(lw.world, h * 320);
+      std::string name(files[static_cast<std::size_t>(h)]);
+      WriteGrf(outDir / name, picture, lw.palette);
+      if (previewDir) {
+        std::string png = name.substr(0, name.find('.')) + ".png";
+        WritePng(*previewDir / png, picture, lw.palette, 2);
+      }
+    }
+    if (previewDir)
+      WritePng(*previewDir / ("world" + std::to_string(level) + ".png"),
+               AssembledWorld(level, lw), lw.palette, 2);
+  }
+}
+
+}  // namespace gubbos::forge

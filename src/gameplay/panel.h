@@ -1,0 +1,56 @@
+// The status panel under the view: weapon line, counts, mini-map and the buttons.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace gubbos::shell {
+struct Program;
+}
+
+namespace gubbos::gameplay {
+
+struct Play;
+
+struct PanelRect {
+  std::int16_t x1, y1, x2, y2;
+};
+
+struct PanelButton {
+  PanelRect rect;
+  std::uint8_t sample;  // 0: none
+  std::uint8_t weapon;  // 255: the pause button
+};
+
+inline constexpr PanelRect kMiniMapRect{250, 160, 313, 189};
+inline constexpr PanelRect kPauseRect{144, 156, 193, 178};
+
+// In the order a press is tested against them.
+inline constexpr std::array<PanelButton, 5> PanelButtons{{
+    {{8, 156, 28, 178}, 2, 0},
+    {{33, 156, 53, 178}, 8, 1},
+    {{58, 156, 78, 178}, 8, 2},
+    {{83, 156, 103, 178}, 9, 3},
+    {kPauseRect, 0, 255},
+}};
+
+struct Panel {
+  Panel(shell::Program& program, Play& play);
+
+  shell::Program& program;
+  Play& play;
+
+  void DrawCounts();
+  void DrawWeaponStatus();
+  void DrawMiniMap();
+  void HandlePanelPress();
+  void PressButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+  void ReleaseButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+
+ private:
+  void WaitLeftUp();
+  void PressWeaponButton(const PanelButton& button);
+  void Pause();
+};
+
+}  // namespace gubbos::gameplay

@@ -1,0 +1,99 @@
+// What the headless machine shows and plays, written out as files.
+#include <cstdio>
+#include <memory>
+
+#include "platform/headless/headless_machine.h"
+
+// The library is C written for many compilers; its own warnings are not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include "stb_image_write.h"
+#pragma GCC diagnostic pop
+
+namespace gubbos::platform {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool WriteAll(const std::string& path, const void* data, std::size_t size) {
+  FilePtr f(std::fopen(path.c_str(), "wb"));
+  if (!f) return false;
+  if (size > 0 && std::fwrite(data, 1, size, f.get()) != size) return false;
+  return std::fclose(f.release()) == 0;
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void AppendToVector(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> HeadlessMachine::presentedRgb() const {
+  auto pixels = presentedPixels();
+  std::vector<std::uint8_t> rgb(kScreenBytes * 3);
+  for (std::size_t i = 0; i < kScreenBytes; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      // 6-bit DAC components widened so that 63 is full intensity.
+      std::uint8_t v = dac_[std::size_t{pixels[i]} * 3 + c];
+      rgb[i * 3 + c] = static_cast<std::uint8_t>(v << 2 | v >> 4);
+    }
+  }
+  return rgb;
+}
+
+bool HeadlessMachine::writePng(const std::string& path) const {
+  auto rgb = presentedRgb();
+  std::vector<std::uint8_t> png;
+  if (!stbi_write_png_to_func(AppendToVector, &png, kScreenWidth, kScreenHeight, 3, rgb.data(),
+                              kScreenWidth * 3)) {
+    return false;
+  }
+  return WriteAll(path, png.data(), png.size());
+}
+
+bool HeadlessMachine::writeDump(const std::string& path) const {
+  std::vector<std::uint8_t> bytes(screen_.begin(), screen_.end());
+  bytes.insert(bytes.end(), dac_.begin(), dac_.end());
+  return WriteAll(path, bytes.data(), bytes.size());
+}
+
+bool HeadlessMachine::writeWav(const std::string& path) const {
+  auto samples = renderAudio();
+  auto dataSize = static_cast<std::uint32_t>(samples.size());
+  std::vector<std::uint8_t> wav;
+  wav.reserve(44 + samples.size() + 1);
+  auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+  tag("RIFF");
+  PutLe(wav, 36 + dataSize + (dataSize & 1), 4);
+  tag("WAVE");
+  tag("fmt ");
+  PutLe(wav, 16, 4);
+  PutLe(wav, 1, 2);  // PCM
+  PutLe(wav, 1, 2);  // mono
+  PutLe(wav, kVoiceRateHz, 4);
+  PutLe(wav, kVoiceRateHz, 4);  // bytes per second
+  PutLe(wav, 1, 2);             // block align
+  PutLe(wav, 8, 2);             // bits per sample
+  tag("data");
+  PutLe(wav, dataSize, 4);
+  wav.insert(wav.end(), samples.begin(), samples.end());
+  if (dataSize & 1) wav.push_back(0);  // chunks are padded to even length
+  return WriteAll(path, wav.data(), wav.size());
+}
+
+}  // namespace gubbos::platform

@@ -1,0 +1,134 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+
+#include "shell/program.h"
+
+namespace gubbos::shell {
+
+void StartModules(Program& program) {
+  program.keyboard.InitKeyboard();
+  program.display.InitGraphics();
+  program.mouse.InitMouse();
+  program.voice.InitVoiceOutput();
+  program.music.InitMusic();
+}
+
+bool CheckMachine(Program& program) {
+  auto& machine = program.machine;
+  if (!program.mouse.MousePresent) {
+    machine.consoleWrite(
+        "This program requires a mouse.\n"
+        "If you have a mouse, you must install\n"
+        "a Microsoft compatibel mouse driver.\n");
+    return false;
+  }
+  if (!program.display.DetectVga()) {
+    machine.consoleWrite(
+        "This program requires a VGA card.\n"
+        "Your computer does not seem to have one.\n"
+        "If you have a VGA card, press Y.\n"
+        "If you don`t, press N.\n");
+    for (;;) {
+      program.keyboard.WaitKey();
+      std::uint8_t answer = program.keyboard.KeyAscii;
+      if (answer >= 'a' && answer <= 'z') answer = static_cast<std::uint8_t>(answer - 'a' + 'A');
+      if (answer == 'N') return false;
+      if (answer == 'Y') break;
+    }
+  }
+  return true;
+}
+
+void GrabSprites(Program& program) {
+  auto& draw = program.draw;
+  auto& res = program.resources;
+  for (int k = 0; k <= 12; ++k) {
+    draw.GrabBlock(static_cast<std::int16_t>(1 + 20 * k), 1, 19, 19,
+                   res.GubboFrames[static_cast<std::size_t>(k)]);
+  }
+  draw.GrabBlock(1, 21, 19, 19, res.CrosshairSprite);
+  draw.GrabBlock(141, 21, 19, 19, res.MineSprite);
+  for (int k = 13; k <= 16; ++k) {
+    draw.GrabBlock(static_cast<std::int16_t>(161 + 20 * (k - 13)), 21, 19, 19,
+                   res.GubboFrames[static_cast<std::size_t>(k)]);
+  }
+  for (int k = 0; k <= 5; ++k) {
+    draw.GrabBlock(static_cast<std::int16_t>(21 + 20 * k), 21, 19, 19,
+                   res.BombFrames[static_cast<std::size_t>(k)]);
+  }
+  for (int k = 0; k <= 3; ++k) {
+    draw.GrabBlock(static_cast<std::int16_t>(1 + 40 * k), 41, 39, 29,
+                   res.HatchFrames[static_cast<std::size_t>(k)]);
+  }
+  for (int k = 0; k <= 2; ++k) {
+    draw.GrabBlock(static_cast<std::int16_t>(1 + 50 * k), 71, 49, 39,
+                   res.ExplosionFrames[static_cast<std::size_t>(k)]);
+  }
+  const std::uint8_t* panelRows = program.display.Screen() + 150 * platform::kScreenWidth;
+  std::copy_n(panelRows, kPanelImageBytes, res.PanelImage.begin());
+}
+
+bool LoadResources(Program& program) {
+  auto& display = program.display;
+  auto& res = program.resources;
+
+  input::BuildCursorMasks(res.Cursor, input::GameCursorRows);
+  const platform::TimeOfDay now = program.machine.timeOfDay();
+  program.random.Seed(now.hours, now.minutes, now.seconds, now.hundredths);
+  program.effects.EmptySlots();
+
+  display.EnterGraphicsMode();
+  program.mouse.MouseCoordMode = 1;
+
+  program.world.AllocateRows();
+  res.ObjectSaveBuffer.assign(kObjectSaveBufferBytes, 0);
+  res.PictureBuffer.assign(kPictureBufferBytes, 0);
+
+  display.BlankPalette();
+  program.image.LoadGrf(0, 0, "gubbos.grf");
+  res.GamePalette = program.image.LastPalette;
+  GrabSprites(program);
+  program.effects.ResetVoices();
+
+  program.intro.RunIntro();
+
+  const auto& font = program.draw.ActiveFont;
+  res.DefaultFontCopy.assign(font.begin(), font.end());
+
+  for (std::size_t slot = 1; slot <= sound::SampleFiles.size(); ++slot) {
+    program.effects.LoadSample(static_cast<std::uint8_t>(slot), sound::SampleFiles[slot - 1]);
+  }
+  if (!program.music.LoadMusic("have_fun.fmf")) {
+    display.RestoreTextMode();
+    program.machine.consoleWrite("Couldn`t load music.\nError in file : have_fun.fmf\n");
+    return false;
+  }
+  return true;
+}
+
+int MainBody(Program& program) {
+  if (!CheckMachine(program)) return 0;
+  if (!LoadResources(program)) return 0;
+  if (program.hooks.startLevel) {
+    program.flow.RunSingleAttempt(*program.hooks.startLevel);
+  } else {
+    program.menu.RunMainMenu();
+  }
+  Shutdown(program);
+  return 0;
+}
+
+void Shutdown(Program& program) {
+  auto& res = program.resources;
+  res.PictureBuffer = {};
+  res.DefaultFontCopy = {};
+  program.world.FreeRows();
+  res.ObjectSaveBuffer = {};
+  program.effects.ReleaseSlots();
+  program.music.CloseSound();
+  program.display.RestoreTextMode();
+  program.machine.consoleWrite(std::string(kClosingLine) + "\n\n");
+}
+
+}  // namespace gubbos::shell
