@@ -14,6 +14,8 @@
 #include <fstream>
 #include <vector>
 
+#include "sanitized.h"
+
 namespace gubbos::platform::sdl {
 namespace {
 
@@ -202,7 +204,7 @@ TEST_F(SdlMachineTest, RetracesComeAtSeventyHertzOnAFixedSchedule) {
     EXPECT_TRUE(spacing == 14285 || spacing == 14286) << spacing;
   }
   // waitRetrace returned right at its deadline.
-  EXPECT_LT(machine->nowUs() - machine->lastRetraceUs(), 3000);
+  EXPECT_LT(machine->nowUs() - machine->lastRetraceUs(), GUBBOS_SANITIZED ? 10000 : 3000);
   EXPECT_GE(machine->framesDrawn(), 70);
 }
 
@@ -221,7 +223,9 @@ TEST_F(SdlMachineTest, ScreensThatNeverWaitForTheRetraceStillShowAndPollsDoNotBu
   const double cpu = ThreadCpuSeconds() - cpuBefore;
   std::printf("busy poll loop: %d polls in 0.5 s, %.1f %% of a core\n", polls, cpu / 0.5 * 100);
   EXPECT_NEAR(machine->framesDrawn() - drawnBefore, 35, 4);
-  EXPECT_LT(cpu, 0.5 * 0.3);
+  if (!GUBBOS_SANITIZED) {
+    EXPECT_LT(cpu, 0.5 * 0.3);
+  }
 }
 
 TEST_F(SdlMachineTest, DelayWaitsAndGoesOnShowing) {
@@ -239,6 +243,7 @@ struct ShutdownCase {
   const char* what;
   void (*cause)();
 };
+void PrintTo(const ShutdownCase& c, std::ostream* out) { *out << c.what; }
 
 class ShutdownTest : public SdlMachineTest, public ::testing::WithParamInterface<ShutdownCase> {};
 

@@ -13,28 +13,32 @@ class RetraceClock {
 
   explicit RetraceClock(std::int64_t startUs = 0) { restart(startUs); }
 
+  // A new schedule whose deadline number passed() begins now.
   void restart(std::int64_t startUs) {
     origin_ = startUs;
-    count_ = 1;
-    last_ = startUs;
+    originIndex_ = passed_;
   }
-  // Start of the next retrace.
-  std::int64_t next() const { return origin_ + (count_ * 1'000'000 + 35) / 70; }
-  // Ideal start of the last retrace that has begun.
-  std::int64_t last() const { return last_; }
+  // Ideal start of retrace number index, for numbers on the current schedule.
+  std::int64_t timeOf(std::int64_t index) const {
+    return origin_ + ((index - originIndex_) * 1'000'000 + 35) / 70;
+  }
+  bool onSchedule(std::int64_t index) const { return index >= originIndex_; }
+  // Retraces begun so far.
+  std::int64_t passed() const { return passed_; }
+  std::int64_t next() const { return timeOf(passed_ + 1); }
+  std::int64_t last() const { return timeOf(passed_); }
   bool due(std::int64_t nowUs) const { return nowUs >= next(); }
 
   // Takes the next deadline as begun; call once due.
   void pass(std::int64_t nowUs) {
-    last_ = next();
-    ++count_;
+    ++passed_;
     if (nowUs - next() > kFarBehindUs) restart(nowUs);
   }
 
  private:
   std::int64_t origin_ = 0;
-  std::int64_t count_ = 1;
-  std::int64_t last_ = 0;
+  std::int64_t originIndex_ = 0;
+  std::int64_t passed_ = 0;
 };
 
 }  // namespace gubbos::platform::sdl

@@ -603,24 +603,36 @@ void SdlMachine::idlePoll() {
 }
 
 void SdlMachine::waitRetrace() {
-  service();
+  if (keysFromStdin_) readStdinKey();
+  pumpEvents();
+  std::int64_t now = nowUs();
   if (shutdownPending_) {
     // Leaving: nothing is shown any more, so nothing is waited for.
     clock_.pass(clock_.next());
     ++retracesPassed_;
+    waited_ = clock_.passed();
   } else {
-    for (;;) {
-      const std::int64_t now = nowUs();
-      const std::int64_t deadline = clock_.next();
-      if (now >= deadline) {
-        passRetrace(now);
-        break;
+    if (clock_.due(now)) passRetrace(now);
+    std::int64_t target = waited_ + 1;
+    if (target <= clock_.passed()) {
+      // The retrace began while the frame was still being worked on: on a fixed schedule
+      // the frame is owed, so it starts at once. Long gone ones are not made up.
+      if (!clock_.onSchedule(target) || now - clock_.timeOf(target) > RetraceClock::kFarBehindUs)
+        target = clock_.passed();
+    } else {
+      for (;;) {
+        now = nowUs();
+        const std::int64_t deadline = clock_.next();
+        if (now >= deadline) break;
+        sleepUs(std::min<std::int64_t>(deadline - now, 5000));
+        pumpEvents();
       }
-      sleepUs(std::min<std::int64_t>(deadline - now, 5000));
-      pumpEvents();
+      passRetrace(now);
+      target = clock_.passed();
     }
+    waited_ = target;
   }
-  retraceStampUs_.store(clock_.last());
+  retraceStampUs_.store(clock_.timeOf(waited_));
 }
 
 // ---------------------------------------------------------------- video calls
@@ -880,6 +892,21 @@ void SdlMachine::reportExit(int exitCode) {
 }
 
 }  // namespace sdl
+
+// Under the thread sanitizer: the system's OpenGL (looked at to choose a renderer) is not
+// built with it, and its own threads would be reported.
+#if defined(__SANITIZE_THREAD__)
+#define GUBBOS_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GUBBOS_TSAN 1
+#endif
+#endif
+#ifdef GUBBOS_TSAN
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:swrast_dri.so\nrace:libLLVM\nrace:libGLX_mesa.so\nrace:libglapi.so\n";
+}
+#endif
 
 std::unique_ptr<Machine> MakeSdlMachine() { return std::make_unique<sdl::SdlMachine>(); }
 

@@ -120,8 +120,9 @@ class SdlMachine final : public Machine {
 
   std::int64_t retracesPassed() const { return retracesPassed_; }
   std::int64_t framesDrawn() const { return framesDrawn_; }
-  // Ideal time of the last retrace begun, on the machine clock (microseconds).
-  std::int64_t lastRetraceUs() const { return clock_.last(); }
+  // Ideal time of the retrace the last waitRetrace returned at, on the machine clock
+  // (microseconds).
+  std::int64_t lastRetraceUs() const { return retraceStampUs_.load(); }
   std::int64_t nowUs() const;
   bool voiceDeviceOpen() const { return audioDevice_.load() != 0; }
   VoiceScheduler::Stats voiceStats() const { return voice_.stats(); }
@@ -174,6 +175,7 @@ class SdlMachine final : public Machine {
   std::uint8_t shownMode_ = 0xFF;
   std::array<std::uint32_t, 256> colours_{};
   RetraceClock clock_;
+  std::int64_t waited_ = 0;  // the retrace the last waitRetrace returned at
   std::int64_t retracesPassed_ = 0;
   std::int64_t framesDrawn_ = 0;
   int emptyPolls_ = 0;

@@ -17,6 +17,35 @@ bool TickTimer::inTick() const { return tlsTimer == this && tlsInTick; }
 
 TickTimer::Clock::time_point TickTimer::currentTickTime() { return tlsTickTime; }
 
+void TickTimer::lock() {
+  std::unique_lock<std::mutex> guard(lockMutex_);
+  const auto me = std::this_thread::get_id();
+  lockFree_.wait(guard, [&] { return depth_ == 0 || owner_ == me; });
+  owner_ = me;
+  ++depth_;
+}
+
+void TickTimer::unlock() {
+  std::unique_lock<std::mutex> guard(lockMutex_);
+  if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
+  if (--depth_ == 0) {
+    owner_ = std::thread::id();
+    guard.unlock();
+    lockFree_.notify_all();
+  }
+}
+
+bool TickTimer::lockForTick() {
+  std::unique_lock<std::mutex> guard(lockMutex_);
+  const auto me = std::this_thread::get_id();
+  // The main flow may hold the lock for a while; a stop meanwhile must not wait for it.
+  lockFree_.wait(guard, [&] { return depth_ == 0 || owner_ == me || stop_.load(); });
+  if (stop_.load()) return false;
+  owner_ = me;
+  ++depth_;
+  return true;
+}
+
 void TickTimer::install(TickSink* sink) {
   if (sink == nullptr) {
     remove();
@@ -31,8 +60,9 @@ void TickTimer::install(TickSink* sink) {
   if (thread_.joinable() && stop_.load()) join();
   if (thread_.joinable()) {
     // Swapped under the tick lock, so the old sink is not running when this returns.
-    std::lock_guard<std::recursive_timed_mutex> guard(tickMutex_);
+    lock();
     sink_.store(sink);
+    unlock();
     return;
   }
   stop_.store(false);
@@ -47,10 +77,12 @@ void TickTimer::remove() {
     return;
   }
   {
-    std::lock_guard<std::mutex> guard(controlMutex_);
+    std::lock_guard<std::mutex> control(controlMutex_);
+    std::lock_guard<std::mutex> locking(lockMutex_);
     stop_.store(true);
   }
   wake_.notify_all();
+  lockFree_.notify_all();
   join();
   sink_.store(nullptr);
 }
@@ -68,16 +100,7 @@ void TickTimer::run(Clock::time_point start) {
       std::unique_lock<std::mutex> guard(controlMutex_);
       if (wake_.wait_until(guard, due, [this] { return stop_.load(); })) break;
     }
-    // The main flow may hold the lock for a while; a stop meanwhile must not wait for it.
-    bool locked = false;
-    while (!(locked = tickMutex_.try_lock_for(std::chrono::milliseconds(1)))) {
-      if (stop_.load()) break;
-    }
-    if (!locked) break;
-    if (stop_.load()) {
-      tickMutex_.unlock();
-      break;
-    }
+    if (!lockForTick()) break;
     if (TickSink* sink = sink_.load()) {
       tlsTickTime = due;
       tlsInTick = true;
@@ -88,7 +111,7 @@ void TickTimer::run(Clock::time_point start) {
       }
       tlsInTick = false;
     }
-    tickMutex_.unlock();
+    unlock();
     if (stop_.load()) break;
     // A tick late by a little is made up at once; after a long stall (a suspended
     // machine) the schedule starts again instead of firing a burst.

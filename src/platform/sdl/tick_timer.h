@@ -30,8 +30,10 @@ class TickTimer {
   void remove();
   bool installed() const { return sink_.load() != nullptr; }
 
-  void lock() { tickMutex_.lock(); }
-  void unlock() { tickMutex_.unlock(); }
+  // The tick lock; the thread that holds it may take it again (a tick calling code that
+  // locks). An unlock by a thread that does not hold it changes nothing.
+  void lock();
+  void unlock();
 
   // True on the timer's thread while it runs a tick.
   bool inTick() const;
@@ -41,10 +43,14 @@ class TickTimer {
  private:
   void run(Clock::time_point start);
   void join();
+  // Takes the tick lock for a tick; false when a stop came first.
+  bool lockForTick();
 
   const std::chrono::duration<double, std::nano> period_;
-  // Recursive, so a tick that calls into code taking the lock does not block itself.
-  std::recursive_timed_mutex tickMutex_;
+  std::mutex lockMutex_;
+  std::condition_variable lockFree_;
+  std::thread::id owner_;
+  int depth_ = 0;
   std::mutex controlMutex_;
   std::condition_variable wake_;
   std::atomic<bool> stop_{false};
