@@ -94,6 +94,9 @@ class FlagScope {
   bool& flag_;
 };
 
+// Retrace deadlines passed since the start, for the page to measure the pace by.
+double RetracesPassed = 0;
+
 WebMachine* Of(void* userData) { return static_cast<WebMachine*>(userData); }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* user) {
@@ -149,6 +152,8 @@ void SetCallbacks(void* user, bool on) {
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE double gubbos_retraces() { return RetracesPassed; }
+
 WebMachine::WebMachine(std::string dataDir)
     : dataDir_(std::move(dataDir)),
       retrace_(nowUs(), kRetracePeriodUs),
@@ -181,14 +186,19 @@ void WebMachine::runDueTicks(double now) {
   }
 }
 
-void WebMachine::pump() {
-  if (inTick_) return;
-  const double now = nowUs();
+void WebMachine::serve(double now) {
   runDueTicks(now);
   if (now >= retrace_.next() - kEarlyUs) {
     present(false);
     retrace_.pass(now, kFarBehindUs);
+    ++RetracesPassed;
   }
+}
+
+void WebMachine::pump() {
+  if (inTick_) return;
+  const double now = nowUs();
+  serve(now);
   if (now - lastYieldUs_ > kMaxBusyUs) yieldUntil(now);
 }
 
@@ -197,11 +207,7 @@ void WebMachine::yieldUntil(double untilUs) {
   emptyPolls_ = 0;
   for (bool slept = false;;) {
     const double now = nowUs();
-    runDueTicks(now);
-    if (now >= retrace_.next() - kEarlyUs) {
-      present(false);
-      retrace_.pass(now, kFarBehindUs);
-    }
+    serve(now);
     if (slept && now >= untilUs - kEarlyUs) return;
     double wake = std::min(untilUs, retrace_.next());
     if (tickSink_ && tickLockDepth_ == 0) wake = std::min(wake, ticks_.next());

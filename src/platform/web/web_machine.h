@@ -106,6 +106,8 @@ class WebMachine : public Machine {
   // gives the browser a turn when the game has kept it waiting too long.
   void pump();
   void runDueTicks(double now);
+  // Ticks that are due, and the frame when a retrace deadline has passed.
+  void serve(double now);
   // Lets the browser run until the time has come, serving retraces and ticks on the way.
   void yieldUntil(double untilUs);
   // A poll that found nothing new: a busy wait yields briefly, a frame loop is not slowed.
