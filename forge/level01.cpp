@@ -39,9 +39,13 @@ LevelWorld Level1() {
   // rocky lips of the gorge
   a.Poly({240, 96, 251, 96, 251, 149, 246, 149, 244, 120}, rock);
   a.Poly({321, 100, 331, 100, 327, 130, 321, 149}, rock);
+  // A tor on the far lip: the builder's staircase across the gorge ends against it, and it is
+  // too tall for anyone in the clearing to climb back to the gorge and build across it again.
+  a.Undercut(251, 96);
+  a.Crag(321, 334, CragTop(RightStairTop(251, 96, 321)), 100, rock);
 
   a.Paint([&](int x, int y) -> std::uint8_t {
-    if (x > 250 && x < 321 && y > 96) {
+    if (x > 246 && x < 321 && y > 96) {
       // down into the gorge the light fades
       int t = (y - 96) * 16 / 54;
       return t > Bayer4(x, y) + 6 ? 0 : 253;

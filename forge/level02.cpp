@@ -54,6 +54,10 @@ LevelWorld Level2() {
   // the lava pit has no floor
   a.Poly({195, 112, 201, 112, 201, 149, 198, 149}, rock);
   a.Poly({260, 120, 268, 120, 262, 149, 260, 149}, rock);
+  // A buttress on the far side of the pit: the builder's staircase ends against it, and it is
+  // too tall for anyone in the hall beyond to climb back to the pit and build across it again.
+  a.Undercut(201, 112);
+  a.Crag(260, 273, CragTop(RightStairTop(201, 112, 260)), 120, stone);
   // hanging pillars
   a.Block(300, 7, 312, 60, stone);
   a.Block(450, 7, 462, 80, stone);

@@ -1,5 +1,5 @@
-// Level 3, "Let`s Hope They Drown": islands in a deep sea. Jetties too short to stand on
-// tip the careless into the water, and the water has no bottom.
+// Level 3, "Let`s Hope They Drown": islands in a sea without a bottom, crossed only on the
+// staircases the builders throw from shore to shore.
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,15 +16,6 @@ namespace {
 
 constexpr int kSea = 118;  // the water's surface row
 
-// A short jetty plank hanging out from a shore: gubbos step off the shore towards it and
-// hop clean over it into the sea.
-void Jetty(LevelArt& a, int x1, int x2, int y, int wood) {
-  a.Block(x1, y, x2, y + 1, wood);
-  // posts (passable, behind) down into the water
-  for (int x : {x1 + 1, x2 - 1})
-    for (int yy = y + 2; yy < kSea + 6; ++yy) a.Prop(x, yy, 250);
-}
-
 }  // namespace
 
 LevelWorld Level3() {
@@ -33,28 +24,34 @@ LevelWorld Level3() {
   int sand = a.AddMaterial(Style::Earth, {{16, 12, 6}, {40, 32, 18}, {56, 50, 34}},
                            {{8, 22, 6}, {20, 40, 10}, {36, 54, 18}}, 31);
   int rock = a.AddMaterial(Style::Rock, {{6, 8, 10}, {20, 24, 26}, {40, 42, 40}}, {}, 32);
-  int wood = a.AddMaterial(Style::Planks, {{14, 8, 3}, {32, 20, 10}, {48, 34, 18}}, {}, 33);
   Palette& pal = a.palette;
   Ramp(pal, 240, 5, {{30, 44, 60}, {54, 58, 63}});   // sky
   Ramp(pal, 245, 2, {{50, 54, 60}, {62, 63, 63}});   // clouds
   SetEntry(pal, 247, {40, 46, 52});                  // far islands
   SetEntry(pal, 248, {63, 60, 40});                  // sun
-  Ramp(pal, 249, 2, {{20, 12, 6}, {30, 20, 10}});    // posts
+  Ramp(pal, 249, 2, {{20, 12, 6}, {30, 20, 10}});    // palm trunks
   Ramp(pal, 251, 5, {{2, 6, 16}, {6, 16, 30}, {12, 30, 44}});  // water depths, behind
   Ramp(pal, 232, 4, {{14, 32, 48}, {24, 44, 56}, {50, 60, 63}});  // water surface, front
   Ramp(pal, 236, 2, {{10, 30, 8}, {20, 44, 12}});    // palm fronds
 
   // Islands with sheer sides, standing on a sea bed far below the bottom of the world.
   a.Block(0, 30, 7, 149, rock);
-  a.Ground(8, 150, 70, sand);
-  a.Poly({128, 72, 150, 72, 150, 149, 140, 149}, rock);
+  a.Ground(8, 150, 80, sand);
+  a.Poly({128, 82, 150, 82, 150, 149, 140, 149}, rock);
   a.Ground(196, 280, 96, sand);
   a.Poly({196, 100, 206, 100, 202, 149, 196, 149}, rock);
-  Jetty(a, 188, 195, 106, wood);
   a.Ground(330, 420, 110, sand);
   a.Poly({330, 114, 338, 114, 334, 149, 330, 149}, rock);
   a.Ground(460, 639, p.computerY + 46, sand);
   a.Poly({460, 145, 466, 145, 462, 149, 460, 149}, rock);
+  // The builders' staircases end against a sea stack on the next shore, too tall for anyone
+  // on that shore to climb back to the water's edge.
+  a.Undercut(150, 80);
+  a.Undercut(280, 96);
+  a.Undercut(420, 110);
+  a.Crag(196, 209, CragTop(RightStairTop(150, 80, 196)), 96, rock);
+  a.Crag(330, 343, CragTop(RightStairTop(280, 96, 330)), 110, rock);
+  a.Crag(460, 473, CragTop(RightStairTop(420, 110, 460)), p.computerY + 46, rock);
   a.Paint([&](int x, int y) -> std::uint8_t {
     if (y >= kSea) {
       int wave = (SmoothNoise(x, 0, 9, 5) - 128) / 64;

@@ -54,10 +54,17 @@ LevelWorld Level4() {
   SetEntry(pal, 237, {63, 40, 10});                 // flag
   SetEntry(pal, 238, {40, 36, 30});                 // pole
 
+  const int summit = p.computerY + 46;
   Spire(a, 0, 100, 110, grass, rock, 1);
   Spire(a, 191, 300, 76, grass, rock, 2);
-  Spire(a, 346, 639, p.computerY + 46, grass, rock, 3);
+  Spire(a, 346, 639, summit, grass, rock, 3);
   a.Block(630, 20, 639, p.computerY + 45, rock);
+  // A crag on the near edge of each far spire: the builders' staircases end against it, and
+  // it stands too tall for anyone on the spire behind it to climb back to the chasm.
+  a.Undercut(100, 110);
+  a.Undercut(300, 76);
+  a.Crag(191, 204, CragTop(RightStairTop(100, 110, 191)), 76, rock);
+  a.Crag(346, 359, CragTop(RightStairTop(300, 76, 346)), summit, rock);
 
   a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 120, 240, 6); });
   // distant peaks and the sea of clouds far below

@@ -52,6 +52,10 @@ LevelWorld Level5() {
   a.Clear(440, 40, 560, 99);
   a.Clear(471, 100, 505, 149);
   a.Clear(561, 88, 639, p.computerY + 45);
+  // A pillar of rock on the far side of the great shaft: the builder's staircase ends against
+  // it, and it is too tall for anyone beyond to climb back to the shaft and build again.
+  a.Undercut(470, 100);
+  a.Crag(506, 519, CragTop(RightStairTop(470, 100, 506)), 100, rock);
   // steps along the way
   a.Block(200, 58, 230, 64, rock);
   a.Block(360, 92, 400, 99, rock);
@@ -66,7 +70,7 @@ LevelWorld Level5() {
   // pit props (solid beams along the ceilings)
   for (int x = 140; x < 280; x += 40) a.Block(x, 30, x + 2, 35, wood);
   a.Paint([&](int x, int y) -> std::uint8_t {
-    if (x > 470 && x < 506 && y > 99) return y > 125 ? 0 : 249;
+    if (x > 465 && x < 506 && y > 99) return y > 125 ? 0 : 249;
     int n = SmoothNoise(x, y, 6, 9);
     return static_cast<std::uint8_t>(240 + std::clamp((n - 60) / 30 + (Bayer4(x, y) > 11), 0, 5));
   });

@@ -21,6 +21,12 @@ void Piece(LevelArt& a, int x1, int x2, int top, int depth, int m, std::uint32_t
   }
 }
 
+// Chips stacked from row `top` down to row `bottom`, in courses of two materials, square on
+// both sides.
+void Stack(LevelArt& a, int x1, int x2, int top, int bottom, int m1, int m2) {
+  for (int y = top; y <= bottom; ++y) a.Block(x1, y, x2, y, ((y - top) / 7) % 2 ? m2 : m1);
+}
+
 }  // namespace
 
 LevelWorld Level7() {
@@ -35,13 +41,23 @@ LevelWorld Level7() {
   Ramp(pal, 250, 3, {{6, 10, 30}, {14, 20, 44}});   // grid
   Ramp(pal, 232, 4, {{40, 63, 40}, {63, 63, 63}});  // sparks in front
 
+  const int floor = p.computerY + 46;
   Piece(a, 0, 180, 75, 24, chip, 1);
   Piece(a, 216, 300, 95, 20, board, 2);
   Piece(a, 331, 420, 110, 10, gold, 3);
-  Piece(a, 415, 639, p.computerY + 46, 10, chip, 4);
-  a.Block(636, 20, 639, p.computerY + 45, board);
+  Piece(a, 405, 639, floor, 10, chip, 4);
+  a.Block(636, 20, 639, floor - 1, board);
   // a loose chip on the first piece to climb over
   a.Block(120, 66, 140, 74, gold);
+  // The builders' staircases end against a stack of chips on the near end of each lower
+  // piece; the stack is too tall for anyone on that piece to climb back to the gap.
+  a.Undercut(180, 75);
+  a.Undercut(300, 95);
+  Stack(a, 216, 229, CragTop(RightStairTop(180, 75, 216)), 94, board, gold);
+  Stack(a, 331, 344, CragTop(RightStairTop(300, 95, 331)), 109, gold, chip);
+  // The third piece rests on the last one: a leg down to the floor, so that nobody on the
+  // floor walks back to its bottomless end under the third piece.
+  a.Block(411, 111, 420, floor - 1, gold);
 
   a.Paint([&](int x, int y) -> std::uint8_t {
     if (x % 20 == 0 || y % 20 == 0) return static_cast<std::uint8_t>(250 + (x / 20 + y / 20) % 3);

@@ -37,12 +37,18 @@ LevelWorld Level8() {
   Ramp(pal, 250, 6, {{63, 20, 20}, {63, 50, 10}, {30, 63, 30}, {20, 40, 63}, {44, 20, 63}});  // rainbow
   Ramp(pal, 232, 4, {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
 
+  const int floor = p.computerY + 46;
+  // Down from the candy cliff onto two mushroom caps, each tucked under the one above at the
+  // height of a gubbo's head: the way down is a drop, and nobody below can walk back up.
   a.Ground(0, 110, 70, candy);
-  Mushroom(a, 120, 170, 80, cap);
-  Mushroom(a, 180, 240, 92, cap);
-  Mushroom(a, 255, 320, 100, cap);
-  a.Ground(381, 639, p.computerY + 46, cake);
-  a.Block(636, 10, 639, p.computerY + 45, candy);
+  Mushroom(a, 111, 175, 88, cap);
+  Mushroom(a, 167, 240, 106, cap);
+  a.Ground(300, 639, floor, cake);
+  a.Block(636, 10, 639, floor - 1, candy);
+  // A candy tower on the cake's edge: the builder's staircase from the last cap ends against
+  // it, and it is too tall for anyone on the cake to climb back to the chasm.
+  a.Undercut(240, 106);
+  a.Crag(300, 313, CragTop(RightStairTop(240, 106, 300)), floor, candy);
 
   a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 140, 240, 6); });
   // a rainbow arching over the candy chasm

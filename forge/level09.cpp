@@ -37,13 +37,17 @@ LevelWorld Level9() {
   a.Ground(501, 560, 112, hedge);
   a.Ground(561, 639, 100, hedge);
   a.Block(632, 20, 639, 99, stone);
+  // A tower on the far side of the pit: the builder's staircase ends against it, and it is
+  // too tall for anyone beyond to climb back to the pit and build across it again.
+  a.Undercut(230, 96);
+  a.Crag(261, 274, CragTop(RightStairTop(230, 96, 261)), 104, stone);
   // ledges overhead that lead nowhere
   a.Block(60, 60, 120, 65, stone);
   a.Block(300, 50, 360, 55, sign);
   a.Block(520, 60, 600, 65, stone);
 
   a.Paint([&](int x, int y) -> std::uint8_t {
-    if (x > 230 && x < 261 && y > 96) return 249;
+    if (x > 225 && x < 261 && y > 96) return 249;
     return LevelArt::Gradient(x, y, 0, 140, 240, 6);
   });
   for (int x = 0; x < kWorldW; ++x) {

@@ -74,6 +74,14 @@ void LevelArt::Ellipse(int cx, int cy, int rx, int ry, int material) {
 
 void LevelArt::Clear(int x1, int y1, int x2, int y2) { Block(x1, y1, x2, y2, -1); }
 
+void LevelArt::Undercut(int edge, int surface) {
+  for (int x = edge - 4; x <= edge; ++x) Clear(x, surface + 3 + (edge - x) * 4, x, kWorldH - 1);
+}
+
+void LevelArt::Crag(int x1, int x2, int top, int ground, int material) {
+  for (int x = x1; x <= x2; ++x) Block(x, top + std::max(0, 3 - (x - x1)), x, ground - 1, material);
+}
+
 void LevelArt::ClearPoly(std::initializer_list<int> xy) { Poly(xy, -1); }
 
 void LevelArt::ClearEllipse(int cx, int cy, int rx, int ry) { Ellipse(cx, cy, rx, ry, -1); }
@@ -289,6 +297,28 @@ void LevelArt::Computer(int x0, int y0) {
   // feet
   rect(2, 44, 6, 45, 0);
   rect(34, 44, 38, 45, 0);
+}
+
+StairTop RightStairTop(int edge, int surface, int far) {
+  // A walker sees the chasm when its front column (X + 14) first lies past the edge, and the
+  // builder starts 4 columns back; each stair is 3 columns on and 2 rows up.
+  auto top = [&](int x) {
+    x -= 4;
+    int steps = 0;
+    do {
+      x += 3;
+      ++steps;
+    } while (x + 14 < far && surface - 19 - 2 * steps > 10);
+    return surface - 2 * steps;
+  };
+  const int a = top(edge + 1 - 14), b = top(edge + 2 - 14);
+  return {std::min(a, b), std::max(a, b)};
+}
+
+int CragTop(const StairTop& stairs) {
+  const int top = stairs.high - 3;
+  if (top < 38) throw std::logic_error("a staircase climbs too high to walk on");
+  return top;
 }
 
 void LevelArt::CheckTerrain() const {

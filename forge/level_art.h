@@ -69,6 +69,15 @@ struct LevelArt {
   void Clear(int x1, int y1, int x2, int y2);
   void ClearPoly(std::initializer_list<int> xy);
   void ClearEllipse(int cx, int cy, int rx, int ry);
+  // Hollows out the rock under the near edge of a chasm (last solid column `edge`, surface row
+  // `surface`), so that the edge is a shelf 3 rows thick. A builder who stands at the
+  // edge would otherwise find that column solid under its first stair, stop at once and leave
+  // a stub with a gap behind it that walkers drop through.
+  void Undercut(int edge, int surface);
+  // The crag on the far side of a chasm (see StairTop): columns x1..x2 from row `top` down to
+  // the ground behind it (row `ground`), a rounded shoulder towards the chasm and a sheer face
+  // on the far side.
+  void Crag(int x1, int x2, int top, int ground, int material);
 
   // Paints every solid pixel from its material, every air pixel from sky(x, y), which must
   // answer 0 or 240-255.
@@ -90,6 +99,23 @@ struct LevelArt {
   // Every level checks its own terrain against these before it is written.
   void CheckTerrain() const;
 };
+
+// Where the top step of a right builder's staircase lies. The builder starts at the edge of
+// ground whose last column is `edge` and whose surface is row `surface`, and stops as soon as
+// its front column reaches column `far`, where the far side begins. Gubbos reach the edge on
+// either parity of their column, so the top lies on one of two rows (`high` <= `low`).
+//
+// A far side whose edge is a crag rising to between `low` - 15 and `high` + 6 catches every
+// builder and every gubbo that climbs the stairs after it, and turns back anyone who walks
+// the other way before they see the chasm: no second staircase is ever started from the far
+// side to cross the first (the crossing is where gubbos jam for good).
+struct StairTop {
+  int high = 0, low = 0;
+};
+StairTop RightStairTop(int edge, int surface, int far);
+// The top row for such a crag: a little above the staircase's top. Gubbos whose feet are
+// above row 38 cannot step up any more and turn on every step, so neither may be that high.
+int CragTop(const StairTop& stairs);
 
 // The computer's colours, the same in every palette that shows it.
 void ComputerColours(Palette& palette);

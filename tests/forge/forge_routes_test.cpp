@@ -21,8 +21,27 @@ TEST_P(LevelRouteTest, LeftAloneTheLevelIsLost) {
     sim::Outcome o = sim::RunAlone(MakeAttempt(level, seed), kFiveMinutes);
     if (o.result == sim::Result::Lost || o.result == sim::Result::Killed) ++lost;
   }
-  // a rare attempt jams a gubbo between crossing staircases or drowns them all
-  EXPECT_GE(lost, kSeeds * 85 / 100) << "level " << level;
+  EXPECT_EQ(lost, kSeeds) << "level " << level;
+}
+
+// However long it takes, every gubbo left alone ends in the computer or out of the world: no
+// level has a place where gubbos jam for good (two staircases crossing, a staircase too
+// close to the top of the world, a ledge under a ceiling).
+TEST_P(LevelRouteTest, NoGubboIsLeftBehind) {
+  const int level = GetParam();
+  if (level == 10) return;  // the finale's gubbos stand and fire until the end
+  constexpr int kThreeMinutes = 70 * 60 * 3;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    sim::Attempt a = MakeAttempt(level, seed);
+    a.needed = 255;  // play on past the loss
+    while (a.result == sim::Result::Running && a.frame < kThreeMinutes) a.Frame();
+    for (int n = 1; n <= 40; ++n) {
+      const sim::Gubbo& g = a.gubbos[n];
+      EXPECT_FALSE(g.Used) << "level " << level << " seed " << seed << ": gubbo " << n
+                           << " still at " << g.X << "," << g.Y << " (job " << int(g.Job)
+                           << ") after three minutes";
+    }
+  }
 }
 
 TEST_P(LevelRouteTest, ACarefulPlayerWinsIt) {
