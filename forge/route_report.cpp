@@ -57,6 +57,15 @@ void ReportRoutes(const std::optional<std::filesystem::path>& previewDir) {
       bottom += o.bottom;
       computer += o.computer;
     }
+    // Played on past the loss: gubbos that never reach the computer nor leave the world are
+    // jammed somewhere.
+    int leftBehind = 0;
+    for (std::uint32_t seed = 1; seed <= kSeeds && level != 10; ++seed) {
+      sim::Attempt a = MakeAttempt(level, world, seed);
+      a.needed = 255;
+      while (a.result == sim::Result::Running && a.frame < 70 * 60 * 3) a.Frame();
+      for (int n = 1; n <= 40; ++n) leftBehind += a.gubbos[n].Used ? 1 : 0;
+    }
     std::sort(lossFrames.begin(), lossFrames.end());
     int pw = 0;
     int presses = 0, ammoLeft = 0;
@@ -70,11 +79,11 @@ void ReportRoutes(const std::optional<std::filesystem::path>& previewDir) {
     }
     std::printf(
         "level %2d: alone lost %2d/%d (median %5.1f s, slowest %5.1f s), fell out %.1f, in "
-        "%.1f per run | player won %2d/%d, %.0f clicks\n",
+        "%.1f per run, %d left behind | player won %2d/%d, %.0f clicks\n",
         level, lost, kSeeds,
         lossFrames.empty() ? 0.0 : lossFrames[lossFrames.size() / 2] / 70.0,
         lossFrames.empty() ? 0.0 : lossFrames.back() / 70.0, bottom / double(kSeeds),
-        computer / double(kSeeds), pw, kSeeds, presses / double(kSeeds));
+        computer / double(kSeeds), leftBehind, pw, kSeeds, presses / double(kSeeds));
     (void)won;
     (void)Name;
     if (previewDir) {

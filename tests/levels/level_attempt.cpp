@@ -95,6 +95,9 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
       }
       lastMouseX = mx;
       lastMouseY = my;
+      for (const auto& [frame, path] : spec.shots) {
+        if (frame == lastFrame) machine->writePng(path);
+      }
       if (lastFrame >= spec.frameCap) throw platform::ShutdownRequest{};
     }
     if (player) player->OnRetrace();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gameplay/play_loop.h"
@@ -47,6 +48,8 @@ struct AttemptSpec {
   ReferencePlayerSettings player;
   // When set, the world as the attempt left it, with every gubbo's track, goes here as a PNG.
   std::string tracePng;
+  // The screen as shown at these frames of the attempt, as PNGs.
+  std::vector<std::pair<std::uint32_t, std::string>> shots;
 };
 
 AttemptReport PlayAttempt(const AttemptSpec& spec);
