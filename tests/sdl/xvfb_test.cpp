@@ -246,6 +246,30 @@ TEST_F(GameTest, OpensAWindowAndEndsCleanlyWhenTheWindowIsClosed) {
   std::this_thread::sleep_for(500ms);
   gubbos::testing::CloseWindow(server->display(), window);
   EXPECT_EQ(finish(), 0) << printed();
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
+}
+
+TEST_F(GameTest, QuitsFromTheMenuWithEscAndPrintsTheClosingLine) {
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  const std::string xdo = "DISPLAY=" + server->display() + " xdotool ";
+  // The keyboard follows the pointer on a server without a window manager.
+  gubbos::testing::RunCommand(xdo + "mousemove --window " + std::to_string(window) + " 100 100");
+  // Esc until the menu takes it: the intro before it has its own length.
+  const auto end = Clock::now() + 30s;
+  while (!exited && Clock::now() < end) {
+    gubbos::testing::RunCommand(xdo + "key Escape");
+    if (auto code = gubbos::testing::WaitForExit(pid, 1s)) {
+      exited = true;
+      exitCode = *code;
+    }
+  }
+  ASSERT_TRUE(exited) << "Esc did not end the game";
+  EXPECT_EQ(exitCode, 0);
+  const std::string text = printed();
+  EXPECT_TRUE(text.ends_with("\n\n")) << text;
+  EXPECT_NE(text.find("Gubbos"), std::string::npos) << text;
 }
 
 TEST_F(GameTest, EndsCleanlyOnCtrlC) {
@@ -259,6 +283,7 @@ TEST_F(GameTest, EndsCleanlyOnCtrlC) {
   std::this_thread::sleep_for(500ms);
   kill(pid, SIGINT);
   EXPECT_EQ(finish(), 0) << printed();
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
 }
 
 }  // namespace
