@@ -343,6 +343,22 @@ async function main() {
       await click(rect.x + (px + 0.5) * rect.w / 320, rect.y + (py + 0.5) * rect.h / 200);
       await page.waitForTimeout(300);
     }
+    // Over the panel the driver's arrow shows, its tip on the pointer: outline pixels ("1")
+    // cleared to colour 0, fill pixels ("2") set to colour 255, combined at presentation.
+    const [cx, cy] = [226, 158];
+    await page.mouse.move(rect.x + (cx + 0.5) * rect.w / 320, rect.y + (cy + 0.5) * rect.h / 200);
+    await page.waitForTimeout(300);
+    const arrow = await grab();
+    const outline = [[0, 0], [1, 0], [0, 1], [2, 1], [0, 2], [3, 2], [0, 8], [8, 9]];
+    const fill = [[1, 1], [1, 2], [2, 2], [1, 3], [3, 3], [1, 9], [4, 9]];
+    const at = ([dx, dy]) => arrow.rgb(cx + dx, cy + dy);
+    const outlineColour = at(outline[0]);
+    const fillColour = at(fill[0]);
+    check('the mouse cursor is drawn from its masks at the pointer',
+        outlineColour !== fillColour && outline.every((p) => at(p) === outlineColour) &&
+            fill.every((p) => at(p) === fillColour),
+        `outline ${hex(outlineColour)}, fill ${hex(fillColour)}`);
+    await snap('cursor');
     await page.keyboard.press('ArrowLeft');
     await page.waitForTimeout(500);
     check('play goes on after clicks and keys', isPlay(await grab()));
