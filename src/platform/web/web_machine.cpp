@@ -145,6 +145,8 @@ void SetCallbacks(void* user, bool on) {
   emscripten_set_keydown_callback(window, user, EM_TRUE, on ? OnKeyDown : nullptr);
   emscripten_set_keyup_callback(window, user, EM_TRUE, on ? OnKeyUp : nullptr);
   emscripten_set_mousemove_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
+  // Leaving the page in a fast move: the way out tells which edge the pointer is beyond.
+  emscripten_set_mouseout_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
   emscripten_set_mousedown_callback(kStage, user, EM_TRUE, on ? OnMouseDown : nullptr);
   emscripten_set_mouseup_callback(document, user, EM_TRUE, on ? OnMouseUp : nullptr);
   emscripten_set_blur_callback(window, user, EM_TRUE, on ? OnBlur : nullptr);
