@@ -1,4 +1,8 @@
-// Level 5.
+// Level 5, "Tunnels of Termination": a mine deep underground. Shafts without a bottom cut
+// the galleries, and the computer waits in the lowest one.
+#include <algorithm>
+#include <cstdlib>
+
 #include "level_art.h"
 #include "level_props.h"
 #include "level_setup.h"
@@ -6,13 +10,93 @@
 
 namespace gubbos::forge {
 
+using namespace colour;
+
+namespace {
+
+void Lamp(LevelArt& a, int x, int y) {
+  a.PropRect(x, y, x, y + 3, 236);
+  a.PropEllipse(x, y + 5, 2, 2, 237);
+  a.Prop(x, y + 5, 238);
+  // a cone of light down to the floor
+  for (int dy = 8; dy < 22; ++dy)
+    for (int dx = -dy / 3; dx <= dy / 3; ++dx)
+      if (Bayer4(x + dx, y + dy) < 6) a.Prop(x + dx, y + dy, 239);
+}
+
+}  // namespace
+
 LevelWorld Level5() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[5];
-  int earth = a.AddMaterial(Style::Earth, {{10, 6, 3}, {42, 30, 16}}, {{4, 14, 3}, {34, 56, 16}}, 5);
-  Ramp(a.palette, 240, 6, {{18, 32, 54}, {40, 52, 62}});
-  a.Ground(0, 639, p.computerY + 46, earth);
-  a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 110, 240, 6); });
+  int rock = a.AddMaterial(Style::Rock, {{6, 4, 3}, {22, 16, 12}, {40, 32, 24}}, {}, 51);
+  int ore = a.AddMaterial(Style::Crystal, {{8, 14, 20}, {20, 36, 44}, {44, 60, 63}}, {}, 52);
+  int wood = a.AddMaterial(Style::Planks, {{12, 7, 3}, {30, 18, 8}, {46, 30, 14}}, {}, 53);
+  Palette& pal = a.palette;
+  Ramp(pal, 240, 6, {{2, 1, 1}, {10, 7, 5}});        // gallery walls behind
+  Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});    // timbering behind
+  SetEntry(pal, 249, {4, 3, 3});                     // deep shaft
+  Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});    // rails and sleepers in front
+  SetEntry(pal, 236, {20, 20, 22});                  // lamp wire
+  SetEntry(pal, 237, {63, 50, 20});
+  SetEntry(pal, 238, {63, 63, 50});
+  SetEntry(pal, 239, {22, 18, 10});                  // lamplight
+
+  a.Block(0, 0, 639, 149, rock);
+  // the start chamber, the upper gallery, a drop into the middle gallery, the great shaft
+  // with no bottom, and the deep gallery where the computer stands
+  a.Clear(8, 10, 120, 74);
+  a.Clear(121, 30, 300, 64);
+  a.Clear(280, 65, 300, 72);
+  a.Clear(150, 73, 470, 99);
+  a.Clear(440, 40, 560, 99);
+  a.Clear(471, 100, 505, 149);
+  a.Clear(561, 88, 639, p.computerY + 45);
+  // steps along the way
+  a.Block(200, 58, 230, 64, rock);
+  a.Block(360, 92, 400, 99, rock);
+  // veins of ore in the rock
+  for (int i = 0; i < 40; ++i) {
+    std::uint32_t h = Hash(i, 5, 51);
+    int x = static_cast<int>(h % 640), y = static_cast<int>((h >> 10) % 150);
+    for (int k = 0; k < 6; ++k)
+      if (a.IsSolid(x + k, y + k / 2) && a.IsSolid(x + k, y + k / 2 - 3) && a.IsSolid(x + k, y + k / 2 + 3))
+        a.SetSolid(x + k, y + k / 2, ore);
+  }
+  // pit props (solid beams along the ceilings)
+  for (int x = 140; x < 280; x += 40) a.Block(x, 30, x + 2, 35, wood);
+  a.Paint([&](int x, int y) -> std::uint8_t {
+    if (x > 470 && x < 506 && y > 99) return y > 125 ? 0 : 249;
+    int n = SmoothNoise(x, y, 6, 9);
+    return static_cast<std::uint8_t>(240 + std::clamp((n - 60) / 30 + (Bayer4(x, y) > 11), 0, 5));
+  });
+  // timber frames behind, every so often
+  for (int x = 30; x < 630; x += 50)
+    for (int y = 0; y < kWorldH; ++y) {
+      int floor = SurfaceBelow(a, x, y);
+      if (a.IsSolid(x, y) || floor >= kWorldH || floor - y > 30) continue;
+      a.Prop(x, y, 246);
+      a.Prop(x + 1, y, 247);
+      a.Prop(x + 12, y, 246);
+      a.Prop(x + 13, y, 247);
+      if (!a.IsSolid(x, y - 1) && a.IsSolid(x, y - 1)) a.PropRect(x, y, x + 13, y + 1, 248);
+    }
+  // rails along the floors
+  for (int x = 8; x < 632; ++x)
+    for (int y = 1; y < kWorldH; ++y)
+      if (a.IsSolid(x, y) && !a.IsSolid(x, y - 1)) {
+        a.Prop(x, y - 1, x % 6 < 2 ? 233 : 232);
+        break;
+      }
+  for (int lx : {60, 180, 260, 340, 420, 540, 610}) {
+    int top = 0;
+    for (int y = 149; y > 0; --y)
+      if (!a.IsSolid(lx, y) && a.IsSolid(lx, y - 1) && y < 100 + (lx > 420 ? 50 : 0)) {
+        top = y;
+        break;
+      }
+    if (top > 0) Lamp(a, lx, top);
+  }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();
   return {a.world, a.palette};

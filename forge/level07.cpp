@@ -1,4 +1,7 @@
-// Level 7.
+// Level 7, "Bit`s `n` Pieces": the world has come apart into floating chips and blocks.
+#include <algorithm>
+#include <cstdlib>
+
 #include "level_art.h"
 #include "level_props.h"
 #include "level_setup.h"
@@ -6,13 +9,54 @@
 
 namespace gubbos::forge {
 
+using namespace colour;
+
+namespace {
+
+// A floating piece with a ragged underside that never reaches out sideways.
+void Piece(LevelArt& a, int x1, int x2, int top, int depth, int m, std::uint32_t seed) {
+  for (int x = x1; x <= x2; ++x) {
+    int d = depth - SmoothNoise(x, 0, 6, seed) * depth / 400 - (x - x1 < 4 || x2 - x < 4 ? depth / 3 : 0);
+    a.Block(x, top, x, top + std::max(4, d), m);
+  }
+}
+
+}  // namespace
+
 LevelWorld Level7() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[7];
-  int earth = a.AddMaterial(Style::Earth, {{10, 6, 3}, {42, 30, 16}}, {{4, 14, 3}, {34, 56, 16}}, 7);
-  Ramp(a.palette, 240, 6, {{18, 32, 54}, {40, 52, 62}});
-  a.Ground(0, 639, p.computerY + 46, earth);
-  a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 110, 240, 6); });
+  int chip = a.AddMaterial(Style::Checker, {{4, 14, 10}, {20, 50, 34}}, {{4, 10, 20}, {20, 34, 54}}, 71);
+  int board = a.AddMaterial(Style::Metal, {{4, 16, 6}, {20, 48, 16}}, {}, 72);
+  int gold = a.AddMaterial(Style::Stripes, {{30, 20, 2}, {63, 52, 16}}, {{20, 12, 2}, {50, 36, 8}}, 73);
+  Palette& pal = a.palette;
+  Ramp(pal, 240, 6, {{0, 0, 8}, {6, 4, 24}});       // void
+  Ramp(pal, 246, 4, {{10, 30, 40}, {30, 60, 63}});  // loose bits drifting behind
+  Ramp(pal, 250, 3, {{6, 10, 30}, {14, 20, 44}});   // grid
+  Ramp(pal, 232, 4, {{40, 63, 40}, {63, 63, 63}});  // sparks in front
+
+  Piece(a, 0, 180, 75, 24, chip, 1);
+  Piece(a, 216, 300, 95, 20, board, 2);
+  Piece(a, 331, 420, 110, 10, gold, 3);
+  Piece(a, 415, 639, p.computerY + 46, 10, chip, 4);
+  a.Block(636, 20, 639, p.computerY + 45, board);
+  // a loose chip on the first piece to climb over
+  a.Block(120, 66, 140, 74, gold);
+
+  a.Paint([&](int x, int y) -> std::uint8_t {
+    if (x % 20 == 0 || y % 20 == 0) return static_cast<std::uint8_t>(250 + (x / 20 + y / 20) % 3);
+    return LevelArt::Gradient(x, y, 0, 149, 240, 6);
+  });
+  for (int i = 0; i < 70; ++i) {
+    std::uint32_t h = Hash(i, 7, 77);
+    int x = static_cast<int>(h % 640), y = static_cast<int>((h >> 10) % 150);
+    int s = 1 + static_cast<int>((h >> 20) % 3);
+    a.PropRect(x, y, x + s, y + s, static_cast<std::uint8_t>(246 + (h >> 24) % 4));
+  }
+  for (int i = 0; i < 30; ++i) {
+    std::uint32_t h = Hash(i, 8, 78);
+    a.Prop(static_cast<int>(h % 640), static_cast<int>((h >> 10) % 150), static_cast<std::uint8_t>(232 + i % 4));
+  }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();
   return {a.world, a.palette};

@@ -1,4 +1,7 @@
-// Level 8.
+// Level 8, "WonderWorld": candy cliffs and giant mushrooms under a sugar-pink sky.
+#include <algorithm>
+#include <cstdlib>
+
 #include "level_art.h"
 #include "level_props.h"
 #include "level_setup.h"
@@ -6,13 +9,61 @@
 
 namespace gubbos::forge {
 
+using namespace colour;
+
+namespace {
+
+// A mushroom: a solid cap on a stem the gubbos see straight through.
+void Mushroom(LevelArt& a, int x1, int x2, int top, int cap) {
+  int cx = (x1 + x2) / 2;
+  a.Block(x1, top, x2, top + 5, cap);
+  for (int x = x1 + 2; x <= x2 - 2; ++x) a.Block(x, top - 3 + std::abs(x - cx) * 3 / std::max(1, (x2 - x1) / 2), x, top - 1, cap);
+  for (int y = top + 6; y < kWorldH; ++y) a.PropRect(cx - 3, y, cx + 3, y, y % 7 == 0 ? 249 : 248);
+}
+
+}  // namespace
+
 LevelWorld Level8() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[8];
-  int earth = a.AddMaterial(Style::Earth, {{10, 6, 3}, {42, 30, 16}}, {{4, 14, 3}, {34, 56, 16}}, 8);
-  Ramp(a.palette, 240, 6, {{18, 32, 54}, {40, 52, 62}});
-  a.Ground(0, 639, p.computerY + 46, earth);
-  a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 110, 240, 6); });
+  int candy = a.AddMaterial(Style::Stripes, {{40, 8, 20}, {63, 40, 50}}, {{50, 50, 50}, {63, 63, 63}}, 81);
+  int cap = a.AddMaterial(Style::Checker, {{36, 2, 6}, {63, 24, 20}}, {{50, 44, 40}, {63, 63, 58}}, 82);
+  int cake = a.AddMaterial(Style::Earth, {{30, 16, 8}, {50, 34, 18}}, {{50, 30, 44}, {63, 50, 60}}, 83);
+  Palette& pal = a.palette;
+  Ramp(pal, 240, 6, {{50, 30, 50}, {63, 50, 56}, {63, 60, 50}});  // sugar sky
+  SetEntry(pal, 246, {63, 63, 63});                 // clouds
+  SetEntry(pal, 247, {60, 56, 60});
+  Ramp(pal, 248, 2, {{56, 52, 44}, {46, 42, 34}});  // mushroom stems
+  Ramp(pal, 250, 6, {{63, 20, 20}, {63, 50, 10}, {30, 63, 30}, {20, 40, 63}, {44, 20, 63}});  // rainbow
+  Ramp(pal, 232, 4, {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
+
+  a.Ground(0, 110, 70, candy);
+  Mushroom(a, 120, 170, 80, cap);
+  Mushroom(a, 180, 240, 92, cap);
+  Mushroom(a, 255, 320, 100, cap);
+  a.Ground(381, 639, p.computerY + 46, cake);
+  a.Block(636, 10, 639, p.computerY + 45, candy);
+
+  a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 140, 240, 6); });
+  // a rainbow arching over the candy chasm
+  for (int y = 0; y < kWorldH; ++y)
+    for (int x = 0; x < kWorldW; ++x) {
+      int dx = x - 360, dy = y - 150;
+      int r = static_cast<int>(dx * dx + dy * dy);
+      for (int k = 0; k < 6; ++k) {
+        int rr = 120 - k * 4;
+        if (r <= rr * rr && r > (rr - 4) * (rr - 4)) a.Prop(x, y, static_cast<std::uint8_t>(250 + k));
+      }
+    }
+  Cloud(a, 90, 20, 44, 246, 247, 81);
+  Cloud(a, 520, 30, 50, 246, 247, 82);
+  for (int lx : {30, 420, 470, 560}) {
+    int g = SurfaceBelow(a, lx, 0);
+    for (int y = g - 14; y < g; ++y) a.Prop(lx, y, 235);
+    a.PropEllipse(lx, g - 17, 4, 4, 232);
+    a.PropEllipse(lx, g - 17, 2, 2, 233);
+  }
+  Tufts(a, 0, 639, 234, 235, 8);
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();
   return {a.world, a.palette};

@@ -10,11 +10,6 @@ void SetEntry(Palette& palette, int index, Rgb c) {
   palette[static_cast<std::size_t>(index) * 3 + 2] = static_cast<std::uint8_t>(c.b);
 }
 
-Rgb GetEntry(const Palette& palette, int index) {
-  auto i = static_cast<std::size_t>(index) * 3;
-  return {palette[i], palette[i + 1], palette[i + 2]};
-}
-
 void Ramp(Palette& palette, int first, int count, std::initializer_list<Rgb> stops) {
   std::vector<Rgb> s(stops);
   if (s.size() == 1 || count == 1) {

@@ -68,7 +68,10 @@ struct Rgb {
 // The shared block; the rest of the palette black.
 Palette BasePalette();
 void SetEntry(Palette& palette, int index, Rgb c);
-Rgb GetEntry(const Palette& palette, int index);
+inline Rgb GetEntry(const Palette& palette, int index) {
+  auto i = static_cast<std::size_t>(index) * 3;
+  return {palette[i], palette[i + 1], palette[i + 2]};
+}
 // Fills count entries from first with a ramp through the given colours.
 void Ramp(Palette& palette, int first, int count, std::initializer_list<Rgb> stops);
 

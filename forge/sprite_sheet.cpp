@@ -622,14 +622,15 @@ void Panel(Canvas& c) {
   BombIcon(c, bx[1], 156);
   MineIcon(c, bx[2], 156);
   GunIcon(c, bx[3], 156);
+  for (int i = 0; i < 4; ++i) Bevel(c, bx[i], 156, bx[i] + 20, 178, true);
   // pause button
   Button(c, 144, 156, 193, 178);
-  c.FillRect(151, 161, 154, 173, kInk);
-  c.FillRect(158, 161, 161, 173, kInk);
-  c.VLine(151, 161, 173, kGrey0 + 2);
-  c.VLine(158, 161, 173, kGrey0 + 2);
-  DrawText(c, 165, 164, "PAUSE", kInk);
-  c.HLine(165, 165 + 28, 172, kGrey0 + 4);
+  c.FillRect(149, 161, 152, 173, kInk);
+  c.FillRect(155, 161, 158, 173, kInk);
+  c.VLine(149, 161, 173, kGrey0 + 2);
+  c.VLine(155, 161, 173, kGrey0 + 2);
+  DrawText(c, 162, 164, "PAUSE", kInk);
+  c.HLine(162, 162 + 28, 172, kGrey0 + 4);
   // a little gubbo between the buttons and the pause
   Canvas g = GubboFrame(15);
   c.Blit(g, 114, 158, true);
@@ -640,7 +641,6 @@ void Panel(Canvas& c) {
   // the mini-map well
   c.FillRect(250, 160, 313, 189, kBlack);
   Bevel(c, 249, 159, 314, 190, false);
-  DrawText(c, 251, 152, "MAP", kGrey0 + 3);
   // screws, plus the one on the right that carries the dark corner
   Screw(c, 4, 153);
   Screw(c, 4, 195);

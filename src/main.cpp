@@ -5,5 +5,12 @@
 int main() {
   auto machine = gubbos::platform::MakeSdlMachine();
   if (!machine) return 1;
-  return gubbos::shell::RunProgram(*machine);
+  int code = 0;
+  try {
+    code = gubbos::shell::RunProgram(*machine);
+  } catch (const gubbos::platform::ShutdownRequest&) {
+    // Closed before the program had anything to shut down.
+  }
+  gubbos::platform::ReportSdlExit(*machine, code);
+  return code;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "audio/synth.h"
+#include "platform/machine.h"
 
 namespace gubbos::forge {
 namespace {
@@ -56,8 +57,8 @@ Signal Shot(Noise& noise, const ShotShape& shape) {
     const double attack = Attack(t, 0.0008);
     const double crack = crackFilter(noise.next()) * Decay(t, shape.crack_tau_s);
     const double blast = body(noise.next()) * 2.2 * Decay(t, shape.body_tau_s);
-    const double glide = shape.thump_to_hz +
-                         (shape.thump_from_hz - shape.thump_to_hz) * Decay(t, 0.03);
+    const double glide =
+        shape.thump_to_hz + (shape.thump_from_hz - shape.thump_to_hz) * Decay(t, 0.03);
     phase += 2 * kPi * glide / kRate;
     const double thump = std::sin(phase) * Decay(t, shape.thump_tau_s) * shape.thump_gain;
     out[k] = attack * (0.9 * crack + blast + thump);
@@ -76,8 +77,8 @@ struct VoiceFrame {
 Signal Voiced(Noise& noise, double length_s, const std::function<VoiceFrame(double)>& at) {
   Signal out(Samples(length_s), 0.0);
   constexpr std::array<double, 4> kBandwidths{70, 90, 140, 220};
-  std::array<Resonator, 4> formant{Resonator(500, 70), Resonator(900, 90),
-                                   Resonator(2500, 140), Resonator(3300, 220)};
+  std::array<Resonator, 4> formant{Resonator(500, 70), Resonator(900, 90), Resonator(2500, 140),
+                                   Resonator(3300, 220)};
   double phase = 0;
   double last = 0;
   for (std::size_t k = 0; k < out.size(); ++k) {
@@ -141,8 +142,10 @@ Signal Ladgever() {
   Noise noise(0x6C616467);
   const double length = 0.42;
   Signal out(Samples(length), 0.0);
-  MixInto(out, Strike(noise, 0.12, 0.003, 0.04, {{1450, 45, 1.0}, {2650, 60, 0.8},
-                                                 {3400, 80, 0.5}, {320, 40, 1.2}}), 0, 0.75);
+  MixInto(out,
+          Strike(noise, 0.12, 0.003, 0.04,
+                 {{1450, 45, 1.0}, {2650, 60, 0.8}, {3400, 80, 0.5}, {320, 40, 1.2}}),
+          0, 0.75);
   // The bolt dragged over its rails.
   Signal scrape(Samples(0.07), 0.0);
   Resonator rail(2300, 400);
@@ -152,13 +155,14 @@ Signal Ladgever() {
   }
   Normalize(scrape, 1.0);
   MixInto(out, scrape, Samples(0.11), 0.35);
-  MixInto(out, Strike(noise, 0.06, 0.002, 0.02, {{1900, 60, 1.0}, {3100, 90, 0.7}}),
-          Samples(0.18), 0.6);
-  MixInto(out, Strike(noise, 0.17, 0.004, 0.06, {{1250, 35, 1.0}, {2400, 45, 0.9},
-                                                 {3300, 70, 0.6}, {260, 30, 1.4}}),
+  MixInto(out, Strike(noise, 0.06, 0.002, 0.02, {{1900, 60, 1.0}, {3100, 90, 0.7}}), Samples(0.18),
+          0.6);
+  MixInto(out,
+          Strike(noise, 0.17, 0.004, 0.06,
+                 {{1250, 35, 1.0}, {2400, 45, 0.9}, {3300, 70, 0.6}, {260, 30, 1.4}}),
           Samples(0.24), 1.0);
-  MixInto(out, Strike(noise, 0.08, 0.002, 0.02, {{2100, 60, 1.0}, {3500, 90, 0.5}}),
-          Samples(0.255), 0.45);
+  MixInto(out, Strike(noise, 0.08, 0.002, 0.02, {{2100, 60, 1.0}, {3500, 90, 0.5}}), Samples(0.255),
+          0.45);
   out.resize(Samples(length));
   Normalize(out, 0.97);
   FadeTail(out, 0.04);
@@ -193,8 +197,7 @@ Signal Burst(std::uint32_t seed, int shots, double interval_s, const ShotShape& 
 // Slot 3: a short burst. The first round is complete within the first 500 bytes, since a
 // held trigger restarts the sample every frame and only that much is heard of it then.
 Signal Machineg() {
-  return Burst(0x6D616368, 4, 0.085,
-               {0.006, 0.022, 2600, 180, 70, 0.035, 0.9, 0.12}, 0.12);
+  return Burst(0x6D616368, 4, 0.085, {0.006, 0.022, 2600, 180, 70, 0.035, 0.9, 0.12}, 0.12);
 }
 
 // Slot 4: a gubbo is hit: a short strangled "hurk".
@@ -226,7 +229,7 @@ Signal Hark() {
 // Slot 5: the blast: a crack, a roar that darkens, and the rumble of the ground.
 Signal Explosio() {
   Noise noise(0x6578706C);
-  const double length = 1.3;
+  const double length = 1.2;
   Signal out(Samples(length), 0.0);
   LowPass roar1(3000), roar2(3000);
   double phase = 0;
@@ -258,11 +261,11 @@ Signal Bing() {
     double ratio, gain, tau_s;
   };
   constexpr std::array<Partial, 6> kPartials{{{1.0, 1.0, 0.45},
-                                               {1.003, 0.5, 0.4},
-                                               {2.0, 0.35, 0.25},
-                                               {2.76, 0.45, 0.18},
-                                               {3.98, 0.2, 0.09},
-                                               {0.5, 0.25, 0.5}}};
+                                              {1.003, 0.5, 0.4},
+                                              {2.0, 0.35, 0.25},
+                                              {2.76, 0.45, 0.18},
+                                              {3.98, 0.2, 0.09},
+                                              {0.5, 0.25, 0.5}}};
   const double f0 = 960;
   for (std::size_t k = 0; k < out.size(); ++k) {
     const double t = k / kRate;
@@ -310,8 +313,7 @@ Signal OhOh() {
     f.formants_hz = {Lerp(540, 430, u), Lerp(930, 780, u), 2450, 3250};
     const double local = t - s.start_s;
     const double release =
-        local > s.length_s - s.release_s ? std::max(0.0, (s.length_s - local) / s.release_s)
-                                         : 1.0;
+        local > s.length_s - s.release_s ? std::max(0.0, (s.length_s - local) / s.release_s) : 1.0;
     f.amplitude = Attack(local, 0.03) * release;
     f.breath = 0.04;
     return f;
@@ -341,8 +343,9 @@ Signal Ladpisto() {
   }
   Normalize(scrape, 1.0);
   MixInto(out, scrape, Samples(0.03), 0.25);
-  MixInto(out, Strike(noise, 0.15, 0.003, 0.045, {{1700, 45, 1.0}, {2900, 60, 0.9},
-                                                 {3600, 100, 0.4}, {420, 40, 0.9}}),
+  MixInto(out,
+          Strike(noise, 0.15, 0.003, 0.045,
+                 {{1700, 45, 1.0}, {2900, 60, 0.9}, {3600, 100, 0.4}, {420, 40, 0.9}}),
           Samples(0.16), 1.0);
   MixInto(out, Strike(noise, 0.04, 0.002, 0.01, {{2500, 150, 1.0}}), Samples(0.172), 0.35);
   out.resize(Samples(0.34));
@@ -373,27 +376,60 @@ Signal Plystre() {
 
 // Slot 11: a long burst, heavier than the short one.
 Signal Machg2() {
-  return Burst(0x6D616332, 12, 0.08,
-               {0.007, 0.026, 2200, 150, 60, 0.04, 1.0, 0.12}, 0.16);
+  return Burst(0x6D616332, 12, 0.08, {0.007, 0.026, 2200, 150, 60, 0.04, 1.0, 0.12}, 0.16);
+}
+
+// The mixer takes 500 bytes of a sample per timer tick, but the next tick cuts the chunk off
+// after about 439 of them (a tick is 54.9 ms): the rest of every chunk is never heard, and a
+// tone laid out plainly would jump 18 times a second. So each chunk starts where the listener
+// stopped hearing the one before; its last 61 bytes overlap the next one's first.
+Signal LaidOutForTicks(const Signal& heard) {
+  const double heardPerTick = kRate / platform::kTickRateHz;
+  Signal out;
+  for (std::size_t k = 0;; ++k) {
+    const auto from = static_cast<std::size_t>(std::lround(k * heardPerTick));
+    if (from >= heard.size()) break;
+    const std::size_t n = std::min<std::size_t>(500, heard.size() - from);
+    out.insert(out.end(), heard.begin() + static_cast<std::ptrdiff_t>(from),
+               heard.begin() + static_cast<std::ptrdiff_t>(from + n));
+    if (n < 500) break;
+  }
+  return out;
+}
+
+Signal Make(int slot) {
+  switch (slot) {
+    case 1:
+      return Knirk();
+    case 2:
+      return Ladgever();
+    case 3:
+      return Machineg();
+    case 4:
+      return Hark();
+    case 5:
+      return Explosio();
+    case 6:
+      return Bing();
+    case 7:
+      return Pistol();
+    case 8:
+      return OhOh();
+    case 9:
+      return Ladpisto();
+    case 10:
+      return Plystre();
+    case 11:
+      return Machg2();
+    default:
+      return {};
+  }
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> MakeEffectSample(int slot) {
-  switch (slot) {
-    case 1: return ToBytes(Knirk());
-    case 2: return ToBytes(Ladgever());
-    case 3: return ToBytes(Machineg());
-    case 4: return ToBytes(Hark());
-    case 5: return ToBytes(Explosio());
-    case 6: return ToBytes(Bing());
-    case 7: return ToBytes(Pistol());
-    case 8: return ToBytes(OhOh());
-    case 9: return ToBytes(Ladpisto());
-    case 10: return ToBytes(Plystre());
-    case 11: return ToBytes(Machg2());
-    default: return {};
-  }
+  return ToBytes(LaidOutForTicks(Make(slot)));
 }
 
 }  // namespace gubbos::forge

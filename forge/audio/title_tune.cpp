@@ -82,7 +82,9 @@ Signal HatNoise(std::uint32_t seed, double length_s, double tau_s) {
   return s;
 }
 
-ModuleInstrument Hat() { return {"hihat", 8000, 30, 0xFFFF, 0, ToBytes(HatNoise(0x68617431, 0.06, 0.018))}; }
+ModuleInstrument Hat() {
+  return {"hihat", 8000, 30, 0xFFFF, 0, ToBytes(HatNoise(0x68617431, 0.06, 0.018))};
+}
 ModuleInstrument OpenHat() {
   return {"openhat", 8000, 34, 0xFFFF, 0, ToBytes(HatNoise(0x68617432, 0.4, 0.12))};
 }
@@ -155,7 +157,7 @@ ModuleInstrument Pluck() {
   }
   Normalize(s, 0.97);
   FadeTail(s, 0.1);
-  return {"pluck", static_cast<std::uint16_t>(std::lround(kRate * 261.626 / 262)), 34, 0xFFFF, 0,
+  return {"pluck",   static_cast<std::uint16_t>(std::lround(kRate * 261.626 / 262)), 34, 0xFFFF, 0,
           ToBytes(s)};
 }
 

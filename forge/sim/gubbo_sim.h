@@ -110,8 +110,8 @@ struct Attempt {
   }
   // Rows below the world are open; columns outside it are walls.
   bool IsPassable(int row, int col) const {
-    if (row >= kH) return true;
-    if (row < 0 || col < 0 || col >= kW) return false;
+    if (row >= kH || row < 0) return true;
+    if (col < 0 || col >= kW) return false;
     std::uint8_t c = At(row, col);
     return c == 0 || c >= 224;
   }

@@ -69,6 +69,28 @@ inline Outcome RunPlayer(Attempt a, int maxFrames, const PlayerSkill& skill) {
     press();
     return true;
   };
+  // The finale: hold the machine gun down and sweep the crosshair along the row,
+  // at most 8 pixels a frame.
+  int aimX = 320, aimY = 120;
+  bool chosen = false;
+  while (a.level == 10 && a.result == Result::Running && a.frame < maxFrames) {
+    if (a.FiringEnabled) {
+      if (!chosen) {
+        chosen = true;
+        ++presses;
+      } else {
+        for (int n = 1; n <= 40; ++n) {
+          const Gubbo& g = a.gubbos[n];
+          if (!a.InLevel(g) || g.Job == Dying) continue;
+          aimX += std::clamp(g.X + 9 - aimX, -8, 8);
+          aimY += std::clamp(g.Y + 9 - aimY, -8, 8);
+          break;
+        }
+        a.FireWeapon(0, aimX, aimY);
+      }
+    }
+    a.Frame();
+  }
   while (a.result == Result::Running && a.frame < maxFrames) {
     if (cooldown > 0) --cooldown;
     if (cooldown == 0 && a.FiringEnabled) {

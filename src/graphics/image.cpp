@@ -45,14 +45,13 @@ class BlockReader {
   }
 
  private:
+  // After a short block the system is asked once more, so that a read error that follows it
+  // is not mistaken for the end of the file.
   bool Refill() {
-    if (atEnd_) return false;
     const std::int64_t got = file_.read(block_);
     if (got < 0) platform::RunTimeError(machine_, platform::kErrorDiskRead, "Disk read error");
     len_ = static_cast<std::size_t>(std::min<std::int64_t>(got, kBlockBytes));
     pos_ = 0;
-    // A short block is the last one; the system is not asked again.
-    if (len_ < kBlockBytes) atEnd_ = true;
     return len_ > 0;
   }
 
@@ -61,7 +60,6 @@ class BlockReader {
   std::array<std::uint8_t, kBlockBytes> block_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  bool atEnd_ = false;
 };
 
 // Writes columns [from, to] of row r that lie inside the target.

@@ -9,8 +9,8 @@
 namespace gubbos::sound {
 
 const std::array<std::string_view, 11> SampleFiles{
-    "knirk.smp", "ladgever.smp", "machineg.smp", "hark.smp",    "explosio.smp", "bing.smp",
-    "pistol.smp", "oh-oh.smp",   "ladpisto.smp", "plystre.smp", "machg2.smp"};
+    "knirk.smp",  "ladgever.smp", "machineg.smp", "hark.smp",    "explosio.smp", "bing.smp",
+    "pistol.smp", "oh-oh.smp",    "ladpisto.smp", "plystre.smp", "machg2.smp"};
 
 namespace {
 

@@ -206,7 +206,8 @@ void Music::MusicStep() {
     target = static_cast<std::uint16_t>(target + ((r + 1u) & ~1u));
     left = static_cast<std::uint16_t>(left - r);
   }
-  if (target < BlockSamples) MixChannel(target, c, static_cast<std::uint16_t>(BlockSamples - target));
+  if (target < BlockSamples)
+    MixChannel(target, c, static_cast<std::uint16_t>(BlockSamples - target));
   cursor.countdown = static_cast<std::uint16_t>(cursor.countdown - left);
 
   ++StepCounter;
@@ -234,8 +235,8 @@ void Music::ProcessRow(std::uint8_t c) {
 
   // Notes past the pitch table have no pitch; they are taken as no note at all.
   if (note >= PitchTable.size()) note = 0;
-  const Instrument* instrument = index < Module.Instruments.size() ? &Module.Instruments[index]
-                                                                  : nullptr;
+  const Instrument* instrument =
+      index < Module.Instruments.size() ? &Module.Instruments[index] : nullptr;
 
   if (note != 0 && instrument != nullptr) channel.volume = instrument->volume;
   if (vol <= 64) channel.volume = static_cast<std::uint8_t>(vol);
@@ -251,9 +252,8 @@ void Music::ProcessRow(std::uint8_t c) {
       channel.loopEnd = instrument->loopEnd;
       channel.loopStart = instrument->loopStart;
       // Never more than the bytes held, whatever the header said.
-      channel.length =
-          static_cast<std::uint16_t>(std::min<std::size_t>(instrument->length,
-                                                           instrument->data.size()));
+      channel.length = static_cast<std::uint16_t>(
+          std::min<std::size_t>(instrument->length, instrument->data.size()));
       const std::uint32_t rate = std::uint32_t{instrument->rate} * PitchTable[note] / 100;
       channel.rate = static_cast<std::uint16_t>(std::min<std::uint32_t>(rate, 0xFFFF));
     } else {
@@ -292,8 +292,8 @@ void Music::ProcessRow(std::uint8_t c) {
   if (c == 4) {
     if (JumpPending) {
       // A jump past the list or onto its end mark starts the song again.
-      const bool named = JumpTarget < Module.OrderList.size() &&
-                         Module.OrderList[JumpTarget] != kOrderEnd;
+      const bool named =
+          JumpTarget < Module.OrderList.size() && Module.OrderList[JumpTarget] != kOrderEnd;
       for (std::size_t k = 1; k <= 4; ++k) {
         Cursors[k].orderPosition = named ? JumpTarget : 0;
         Cursors[k].row = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "gameplay/play_fixture.h"
 #include "graphics/fonts.h"
@@ -106,6 +107,42 @@ TEST_F(InspectorTest, OtherKeysAndEscClearTheTopTextLineAndChangeNothing) {
   EXPECT_EQ(screen[8 * 320], 9);
   // The keyboard's own last key is what the inspector left on.
   EXPECT_EQ(program.keyboard.KeyScan, input::kScanEsc);
+}
+
+TEST_F(InspectorTest, TheWindowShowsTheRecordWithXUnsigned) {
+  Gubbo& g = Put(1, -1, 7, WalkLeft, 3);
+  g.Init = 0;
+  Esc();
+  Run();
+  std::uint8_t* screen = program.display.Screen();
+  auto at = [&](int x, int y) { return screen[y * 320 + x]; };
+  EXPECT_EQ(at(80, 30), 4);
+  EXPECT_EQ(at(240, 140), 4);
+  EXPECT_EQ(at(200, 44), 4);
+  const std::vector<std::uint8_t> shown(screen, screen + 64000);
+  // The same lines drawn afresh, in the inspector's font and colours.
+  program.draw.ActiveFont = graphics::InfoFont;
+  program.draw.SetColour(0);
+  program.draw.FillBox(81, 45, 239, 139);
+  program.draw.SetColour(10);
+  program.draw.DrawText(90, 50, "Gubbo # 1");
+  program.draw.DrawText(180, 50, "Used");
+  program.draw.DrawText(90, 60, "X : 65535");
+  program.draw.DrawText(150, 60, "Y : 7");
+  program.draw.DrawText(90, 70, "Init : 0");
+  program.draw.DrawText(90, 80, "Job : 2");
+  program.draw.DrawText(150, 80, "Step : 3");
+  int lit = 0;
+  for (int y = 45; y <= 139; ++y) {
+    for (int x = 81; x <= 239; ++x) {
+      ASSERT_EQ(shown[y * 320 + x], at(x, y)) << x << "," << y;
+      lit += at(x, y) == 10;
+    }
+  }
+  EXPECT_GT(lit, 100);
+  int title = 0;
+  for (int x = 120; x < 200; ++x) title += at(x, 35) == 15;
+  EXPECT_GT(title, 5);
 }
 
 TEST_F(InspectorTest, TheActiveFontIsPutBack) {

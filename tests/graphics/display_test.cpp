@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/recording_machine.h"
+#include "platform/headless/headless_machine.h"
 
 namespace gubbos::graphics {
 namespace {
@@ -121,6 +122,67 @@ TEST_F(DisplayTest, FadeOutOfBlackStillTakesAllSteps) {
   display.FadeOut();
   EXPECT_EQ(machine.retraces, 126);
   EXPECT_EQ(machine.dacState, Palette{});
+}
+
+}  // namespace
+}  // namespace gubbos::graphics
+
+namespace gubbos::graphics {
+namespace {
+
+// The same behaviour on the machine the game's own tests run on, timed by its virtual clock.
+class HeadlessDisplayTest : public ::testing::Test {
+ protected:
+  platform::HeadlessMachine machine;
+  Display display{machine};
+};
+
+TEST_F(HeadlessDisplayTest, FadeOutLasts126RetracesAndEndsBlack) {
+  Palette palette;
+  palette.fill(63);
+  display.SetPalette(palette);
+  const std::int64_t startRetrace = machine.retraceCount();
+  const std::int64_t startUs = machine.nowUs();
+  display.FadeOut();
+  EXPECT_EQ(machine.retraceCount() - startRetrace, 126);
+  EXPECT_NEAR(static_cast<double>(machine.nowUs() - startUs), 126e6 / 70, 1e6 / 70);
+  EXPECT_EQ(machine.dac(), Palette{});
+}
+
+TEST_F(HeadlessDisplayTest, SecondHalfArrivesOneRetraceAfterTheFirst) {
+  Palette palette;
+  palette.fill(33);
+  std::vector<std::array<std::uint8_t, 768>> shown;
+  machine.onRetrace = [&](std::int64_t) { shown.push_back(machine.dac()); };
+  display.SetPalette(palette);
+  machine.onRetrace = nullptr;
+  // The retraces seen are the two the palette waits for (the clock may also report the one
+  // at time 0 that had begun before).
+  ASSERT_GE(shown.size(), 2u);
+  const auto& first = shown[shown.size() - 2];
+  const auto& second = shown[shown.size() - 1];
+  EXPECT_EQ(first[0], 0);
+  EXPECT_EQ(second[383], 33);  // first half written after the first retrace
+  EXPECT_EQ(second[384], 0);   // second half not before the second
+  EXPECT_EQ(machine.dac()[767], 33);
+}
+
+TEST_F(HeadlessDisplayTest, ComponentsKeepTheirLowSixBits) {
+  display.SetDacEntry(1, 64, 0xFF, 65);
+  Palette read;
+  display.ReadPalette(read);
+  EXPECT_EQ(read[3], 0);
+  EXPECT_EQ(read[4], 63);
+  EXPECT_EQ(read[5], 1);
+}
+
+TEST(HeadlessDisplay, NoVgaCardIsDetected) {
+  platform::HeadlessMachine withVga;
+  platform::HeadlessOptions noVga;
+  noVga.vga = false;
+  platform::HeadlessMachine withoutVga(noVga);
+  EXPECT_TRUE(Display(withVga).DetectVga());
+  EXPECT_FALSE(Display(withoutVga).DetectVga());
 }
 
 }  // namespace

@@ -272,3 +272,111 @@ TEST_F(ImageTest, ReadErrorEndsTheProgramWithDiskReadError) {
 
 }  // namespace
 }  // namespace gubbos::graphics
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "grf_codec.h"
+#include "platform/headless/headless_machine.h"
+
+namespace gubbos::graphics {
+namespace {
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the forge writes is what the game reads: random pictures with long and short runs.
+TEST(GrfWithForge, EncodedPicturesDecodeExactly) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::uint8_t> pixels(64000);
+    for (std::size_t k = 0; k < pixels.size();) {
+      const std::size_t run = random() % (round == 0 ? 3 : 400) + 1;
+      const auto colour = static_cast<std::uint8_t>(random());
+      for (std::size_t i = 0; i < run && k < pixels.size(); ++i) pixels[k++] = colour;
+    }
+    forge::Palette palette;
+    for (auto& component : palette) component = static_cast<std::uint8_t>(random() % 64);
+    const auto bytes = forge::EncodeGrf(320, 200, pixels, palette);
+    platform::HeadlessMachine machine;
+    std::array<std::uint8_t, 64000> target{};
+    Palette last{};
+    MemoryFile file(bytes);
+    ASSERT_TRUE(DecodeGrf(machine, file, 0, 0, target.data(), last));
+    EXPECT_TRUE(std::equal(target.begin(), target.end(), pixels.begin())) << round;
+    EXPECT_EQ(last, palette);
+  }
+}
+
+class HeadlessImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::path(::testing::TempDir()) / "gubbos_graphics_image";
+    std::filesystem::create_directories(dir);
+    std::vector<std::uint8_t> row(320);
+    GrfBytes grf('1', 320, 100, 0x0F);
+    for (int r = 0; r < 100; ++r) {
+      std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(r + 1));
+      grf.Raw(row);
+    }
+    std::ofstream(dir / "rows.grf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(grf.bytes.data()), static_cast<std::streamsize>(grf.bytes.size()));
+  }
+  platform::HeadlessOptions Options(platform::FileFault::Kind kind, std::uint64_t after) {
+    platform::HeadlessOptions options;
+    options.dataDir = dir.string();
+    options.fileFaults.push_back({"ROWS.GRF", kind, after});
+    return options;
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(HeadlessImageTest, ReadErrorOnTheDiskEndsWithCode101) {
+  platform::HeadlessMachine machine(Options(platform::FileFault::Kind::IoError, 10000));
+  Display display(machine);
+  Image image(display);
+  display.EnterGraphicsMode();
+  try {
+    image.LoadGrf(0, 0, "rows.grf");
+    FAIL() << "no exit";
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 101);
+  }
+  EXPECT_EQ(machine.videoMode(), platform::kModeText);
+}
+
+TEST_F(HeadlessImageTest, FileEndingEarlyKeepsItsRows) {
+  platform::HeadlessMachine machine(Options(platform::FileFault::Kind::Short, 8 + 321 * 10 + 100));
+  Display display(machine);
+  Image image(display);
+  image.LoadGrf(0, 0, "rows.grf");
+  const auto screen = machine.screen();
+  EXPECT_EQ(screen[9 * 320 + 319], 10);
+  EXPECT_EQ(screen[10 * 320 + 98], 11);
+  EXPECT_EQ(screen[10 * 320 + 99], 0);
+  EXPECT_EQ(screen[11 * 320], 0);
+}
+
+// The forge's sprite sheet loads onto the screen as the forge drew it.
+TEST(GrfWithForge, SpriteSheetLoadsFromTheDataFolder) {
+  const std::string path = std::string(GUBBOS_DATA_DIR) + "/gubbos.grf";
+  const auto bytes = ReadWhole(path);
+  ASSERT_FALSE(bytes.empty()) << path;
+  forge::DecodedGrf plain;
+  ASSERT_TRUE(forge::DecodeGrfPlain(bytes, plain));
+  platform::HeadlessOptions options;
+  options.dataDir = GUBBOS_DATA_DIR;
+  platform::HeadlessMachine machine(options);
+  Display display(machine);
+  Image image(display);
+  image.LoadGrf(0, 0, "gubbos.grf");
+  EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), machine.screen().begin()));
+  EXPECT_EQ(image.LastPalette, plain.palette);
+}
+
+}  // namespace
+}  // namespace gubbos::graphics

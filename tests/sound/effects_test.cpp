@@ -82,7 +82,8 @@ TEST_F(EffectsTest, MixerSums) {
     }
     effects.EffectsTick();
     const auto& buf = effects.EffectsMixBuffer;
-    EXPECT_TRUE(std::all_of(buf.begin(), buf.begin() + 500, [&](auto b) { return b == c.expected; }));
+    EXPECT_TRUE(
+        std::all_of(buf.begin(), buf.begin() + 500, [&](auto b) { return b == c.expected; }));
     EXPECT_TRUE(std::all_of(buf.begin() + 500, buf.end(), [](auto b) { return b == 128; }));
   }
 }
@@ -129,8 +130,8 @@ TEST_F(EffectsTest, TheBlockPlayedAtATickHoldsTheChunkMixedAtTheTickBefore) {
   effects.EffectsMixBuffer.fill(0);  // as the play loop leaves it before the hook goes in
   effects.PlaySample(1);
   effects.EffectsTick();
-  EXPECT_TRUE(std::all_of(BlockSamples().begin(), BlockSamples().end(),
-                          [](auto b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(BlockSamples().begin(), BlockSamples().end(), [](auto b) { return b == 0; }));
   effects.EffectsTick();
   EXPECT_TRUE(std::all_of(BlockSamples().begin(), BlockSamples().begin() + 500,
                           [](auto b) { return b == 191; }));
@@ -270,9 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
     Effects, SampleFileErrors,
     ::testing::Values(
         ErrorCase{"missing", false, {}, 2, "Runtime error 2: file not found: knirk.smp"},
-        ErrorCase{"short", true, {.claimsExtra = 40, .errorAt = {}}, 100,
+        ErrorCase{"short",
+                  true,
+                  {.claimsExtra = 40, .errorAt = {}},
+                  100,
                   "Runtime error 100: file ends early: knirk.smp"},
-        ErrorCase{"io error", true, {.claimsExtra = 0, .errorAt = 100}, 101,
+        ErrorCase{"io error",
+                  true,
+                  {.claimsExtra = 0, .errorAt = 100},
+                  101,
                   "Runtime error 101: read error: knirk.smp"}),
     [](const auto& info) {
       std::string name = info.param.what;

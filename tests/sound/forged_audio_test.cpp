@@ -59,6 +59,36 @@ TEST_F(ForgedAudioTest, EverySampleIsShortAudibleAndEndsInSilence) {
   }
 }
 
+// Each tick mixes 500 bytes but the next tick cuts them after about 439; what is heard is the
+// start of every chunk. The samples are laid out so that those pieces join without a step.
+TEST_F(ForgedAudioTest, WhatTheTicksLetBeHeardOfEachSampleJoinsUp) {
+  effects.EmptySlots();
+  const double heardPerTick = 8000.0 / platform::kTickRateHz;
+  for (std::uint8_t n = 1; n <= 11; ++n) {
+    SCOPED_TRACE(SampleFiles[n - 1]);
+    effects.LoadSample(n, SampleFiles[n - 1]);
+    const SampleSlot& slot = effects.SampleSlots[n];
+    std::vector<std::uint8_t> heard;
+    std::vector<std::size_t> joins;
+    for (std::size_t k = 0; k * 500 < slot.length; ++k) {
+      const auto from = static_cast<std::size_t>(std::lround(k * heardPerTick));
+      const auto to = static_cast<std::size_t>(std::lround((k + 1) * heardPerTick));
+      const std::size_t take = std::min(to - from, slot.length - k * 500);
+      if (k > 0) joins.push_back(heard.size());
+      heard.insert(heard.end(), slot.bytes.begin() + static_cast<long>(k * 500),
+                   slot.bytes.begin() + static_cast<long>(k * 500 + take));
+    }
+    int within = 0;
+    int across = 0;
+    for (std::size_t k = 1; k < heard.size(); ++k) {
+      const int step = std::abs(heard[k] - heard[k - 1]);
+      const bool atJoin = std::find(joins.begin(), joins.end(), k) != joins.end();
+      (atJoin ? across : within) = std::max(atJoin ? across : within, step);
+    }
+    EXPECT_LE(across, within);
+  }
+}
+
 TEST_F(ForgedAudioTest, TheTitleTuneStaysWithinTheVolumesThatCannotWrap) {
   music.InitMusic();
   ASSERT_TRUE(music.LoadMusic("have_fun.fmf"));

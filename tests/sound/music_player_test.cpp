@@ -275,9 +275,14 @@ TEST_F(PlayerTest, NotesSetTheRateFromThePitchTable) {
     std::uint16_t rate;
   };
   const Case cases[] = {
-      {13, 8000, 8000}, {25, 8000, 16000}, {1, 8000, 4000},  {14, 8000, 8400},
+      {13, 8000, 8000},
+      {25, 8000, 16000},
+      {1, 8000, 4000},
+      {14, 8000, 8400},
       // Products past 16 bits are held at the top.
-      {49, 8191, 65528}, {49, 8192, 65535}, {49, 60000, 65535},
+      {49, 8191, 65528},
+      {49, 8192, 65535},
+      {49, 60000, 65535},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.note));
@@ -438,7 +443,7 @@ TEST_F(PlayerTest, OrderEntriesThatNameNoPatternPlayAsSilentRows) {
   SetInstrument(1, std::vector<std::uint8_t>(60000, 255), 8000, 64, 60000, 0);
   music.Module.OrderList.fill(255);
   music.Module.OrderList[0] = 0;
-  music.Module.OrderList[1] = 9;   // only pattern 0 is held
+  music.Module.OrderList[1] = 9;  // only pattern 0 is held
   music.Module.OrderList[2] = 200;
   SetCell(0, 1, 13, 1);
   ProcessRows(music, 64);

@@ -154,9 +154,9 @@ TEST_F(MusicReaderTest, SamplesContinueThePatternKeyStream) {
   struct Case {
     const char* what;
     std::uint8_t patterns;
-    std::vector<std::uint16_t> lengths;          // header length of instruments 1, 2, ...
-    std::vector<std::size_t> firstKeyIndex;      // 0-based key index of each first byte;
-                                                 // npos: stored plain
+    std::vector<std::uint16_t> lengths;      // header length of instruments 1, 2, ...
+    std::vector<std::size_t> firstKeyIndex;  // 0-based key index of each first byte;
+                                             // npos: stored plain
   };
   constexpr std::size_t kPlain = std::string::npos;
   const Case cases[] = {
@@ -186,7 +186,8 @@ TEST_F(MusicReaderTest, SamplesContinueThePatternKeyStream) {
       ASSERT_EQ(in.length, length);
       ASSERT_EQ(in.data.size(), length);
       for (std::size_t b = 0; b < std::min<std::size_t>(length, 64); ++b) {
-        const std::uint8_t want = c.firstKeyIndex[n] == kPlain ? 0xA5 : KeyAt(c.firstKeyIndex[n] + b);
+        const std::uint8_t want =
+            c.firstKeyIndex[n] == kPlain ? 0xA5 : KeyAt(c.firstKeyIndex[n] + b);
         ASSERT_EQ(in.data[b], want) << "instrument " << n + 1 << " byte " << b;
       }
     }
@@ -227,8 +228,21 @@ TEST_F(MusicReaderTest, AFileThatEndsEarlyOrCannotBeReadIsRefused) {
   f.sampleArea.assign(20, 0);
   const std::vector<std::uint8_t> whole = f.bytes();
   ASSERT_TRUE(Load(f));
-  const std::size_t cuts[] = {0,   10,  18,  19,  38,  39,  41,  42,  42 + 21 * 31 - 1,
-                              693, 820, 821, 821 + 1023, 821 + 1024, whole.size() - 11,
+  const std::size_t cuts[] = {0,
+                              10,
+                              18,
+                              19,
+                              38,
+                              39,
+                              41,
+                              42,
+                              42 + 21 * 31 - 1,
+                              693,
+                              820,
+                              821,
+                              821 + 1023,
+                              821 + 1024,
+                              whole.size() - 11,
                               whole.size() - 1};
   for (std::size_t cut : cuts) {
     SCOPED_TRACE(cut);

@@ -59,6 +59,7 @@ class SoundTestMachine : public platform::HeadlessMachine {
 
   std::vector<std::vector<std::uint8_t>> played;
   int stops = 0;
+  int closes = 0;
   int lockDepth = 0;
   int locksTaken = 0;
   std::uint8_t mode = platform::kModeText;
@@ -68,8 +69,9 @@ class SoundTestMachine : public platform::HeadlessMachine {
     if (it == files.end() && !diskDir.empty()) {
       std::ifstream in(diskDir + "/" + std::string(name), std::ios::binary);
       if (in) {
-        it = files.emplace(std::string(name), std::vector<std::uint8_t>(
-                                                  std::istreambuf_iterator<char>(in), {}))
+        it = files
+                 .emplace(std::string(name),
+                          std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}))
                  .first;
       }
     }
@@ -85,6 +87,7 @@ class SoundTestMachine : public platform::HeadlessMachine {
     played.emplace_back(samples.begin(), samples.end());
   }
   void voiceStop() override { ++stops; }
+  void voiceClose() override { ++closes; }
   void tickLock() override {
     ++lockDepth;
     ++locksTaken;

@@ -1,0 +1,44 @@
+// The machine's own 70 Hz clock. Deadlines lie on a fixed schedule, so the frame rate does
+// not drift with the time each frame takes; a run that falls far behind starts a new schedule
+// instead of racing through the frames it missed.
+#pragma once
+
+#include <cstdint>
+
+namespace gubbos::platform::sdl {
+
+class RetraceClock {
+ public:
+  static constexpr std::int64_t kFarBehindUs = 50'000;
+
+  explicit RetraceClock(std::int64_t startUs = 0) { restart(startUs); }
+
+  // A new schedule whose deadline number passed() begins now.
+  void restart(std::int64_t startUs) {
+    origin_ = startUs;
+    originIndex_ = passed_;
+  }
+  // Ideal start of retrace number index, for numbers on the current schedule.
+  std::int64_t timeOf(std::int64_t index) const {
+    return origin_ + ((index - originIndex_) * 1'000'000 + 35) / 70;
+  }
+  bool onSchedule(std::int64_t index) const { return index >= originIndex_; }
+  // Retraces begun so far.
+  std::int64_t passed() const { return passed_; }
+  std::int64_t next() const { return timeOf(passed_ + 1); }
+  std::int64_t last() const { return timeOf(passed_); }
+  bool due(std::int64_t nowUs) const { return nowUs >= next(); }
+
+  // Takes the next deadline as begun; call once due.
+  void pass(std::int64_t nowUs) {
+    ++passed_;
+    if (nowUs - next() > kFarBehindUs) restart(nowUs);
+  }
+
+ private:
+  std::int64_t origin_ = 0;
+  std::int64_t originIndex_ = 0;
+  std::int64_t passed_ = 0;
+};
+
+}  // namespace gubbos::platform::sdl

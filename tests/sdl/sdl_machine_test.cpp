@@ -1,0 +1,636 @@
+#include "platform/sdl/sdl_machine.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "sanitized.h"
+
+namespace gubbos::platform::sdl {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class SdlMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    machine = std::make_unique<SdlMachine>();
+  }
+  void TearDown() override { machine.reset(); }
+
+  // A window of the given size in mode 13h.
+  void openGraphics(int width = 640, int height = 480) {
+    ASSERT_TRUE(machine->openDisplay());
+    machine->setVideoMode(kModeGraphics);
+    machine->setWindowSize(width, height);
+  }
+
+  void setDac(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    machine->dacWriteIndex(index);
+    machine->dacWriteData(r);
+    machine->dacWriteData(g);
+    machine->dacWriteData(b);
+  }
+
+  static void pushKey(SDL_Scancode scancode, SDL_Keycode sym, bool down, Uint16 mod = 0,
+                      bool repeat = false) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+  }
+  static void pushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+  }
+  static void pushMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+  }
+  static void pushButton(Uint8 button, bool down, int x, int y) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+  }
+
+  std::unique_ptr<SdlMachine> machine;
+};
+
+TEST(FitAspectView, ShowsTheScreenAsFourToThreeCentred) {
+  struct Case {
+    int w, h;
+    ViewRect view;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},      {960, 720, {0, 0, 960, 720}},
+      {1000, 600, {100, 0, 800, 600}},   {640, 800, {0, 160, 640, 480}},
+      {1920, 1080, {240, 0, 1440, 1080}}, {320, 200, {26, 0, 267, 200}},
+      {0, 100, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitAspectView(c.w, c.h), c.view) << c.w << "x" << c.h;
+}
+
+TEST_F(SdlMachineTest, TheDisplayTestFindsAVgaWhenAWindowOpens) {
+  const DisplayCombination answer = machine->readDisplayCombination();
+  EXPECT_EQ(answer.al, 0x1A);
+  EXPECT_EQ(answer.activeCode, 0x08);
+  EXPECT_TRUE(machine->windowOpen());
+  EXPECT_FALSE(machine->realDisplay());
+  EXPECT_EQ(machine->videoDriver(), "offscreen");
+  EXPECT_EQ(machine->rendererName(), "software");
+}
+
+TEST_F(SdlMachineTest, DacKeepsSixBitsAndAdvancesAfterBlue) {
+  machine->dacWriteIndex(254);
+  for (std::uint8_t v : {0x7F, 0x40, 0x3F, 1, 2, 3, 9}) machine->dacWriteData(v);
+  std::array<std::uint8_t, kDacBytes> dac{};
+  machine->dacReadAll(dac);
+  EXPECT_EQ(dac[254 * 3], 0x3F);
+  EXPECT_EQ(dac[254 * 3 + 1], 0x00);
+  EXPECT_EQ(dac[254 * 3 + 2], 0x3F);
+  EXPECT_EQ(dac[255 * 3], 1);
+  EXPECT_EQ(dac[255 * 3 + 2], 3);
+  EXPECT_EQ(dac[0], 9);  // the index wraps from 255 to 0
+}
+
+TEST_F(SdlMachineTest, PresentsTheFrameThroughTheDacLetterboxedAtFourToThree) {
+  openGraphics(1000, 600);  // the picture is 800 x 600, with 100-pixel bars left and right
+  setDac(1, 63, 0, 0);
+  setDac(2, 0, 32, 0);
+  setDac(3, 10, 20, 63);
+  auto screen = machine->screen();
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      screen[y * kScreenWidth + x] = y == 199 ? 3 : (x < 160 ? 1 : 2);
+  const auto picture = machine->capture();
+  ASSERT_EQ(picture.width, 1000);
+  ASSERT_EQ(picture.height, 600);
+  using Rgb = std::array<std::uint8_t, 3>;
+  const Rgb black{0, 0, 0}, red{255, 0, 0}, green{0, 130, 0}, blue{40, 81, 255};
+  EXPECT_EQ(picture.at(50, 300), black);
+  EXPECT_EQ(picture.at(99, 300), black);
+  EXPECT_EQ(picture.at(100, 300), red);
+  EXPECT_EQ(picture.at(499, 300), red);
+  EXPECT_EQ(picture.at(500, 300), green);
+  EXPECT_EQ(picture.at(899, 300), green);
+  EXPECT_EQ(picture.at(900, 300), black);
+  // Each of the 200 rows is three output rows high: row 199 is the last three.
+  EXPECT_EQ(picture.at(700, 596), green);
+  EXPECT_EQ(picture.at(700, 597), blue);
+  EXPECT_EQ(picture.at(700, 599), blue);
+
+  // A tall window puts the bars above and below.
+  machine->setWindowSize(640, 800);
+  const auto tall = machine->capture();
+  ASSERT_EQ(tall.height, 800);
+  EXPECT_EQ(tall.at(10, 159), black);
+  EXPECT_EQ(tall.at(10, 160), red);
+  EXPECT_EQ(tall.at(10, 639), blue);
+  EXPECT_EQ(tall.at(10, 640), black);
+}
+
+TEST_F(SdlMachineTest, TheCursorIsDrawnOverThePictureNotIntoTheFrame) {
+  openGraphics(640, 480);
+  setDac(5, 0, 0, 63);
+  std::fill(machine->screen().begin(), machine->screen().end(), 5);
+  std::array<std::uint16_t, 32> masks{};  // a solid 16 x 16 square: cleared, then all bits set
+  for (int i = 16; i < 32; ++i) masks[i] = 0xFFFF;
+  setDac(255, 63, 63, 63);
+  machine->mouseSetGraphicsCursor(0, 0, masks);
+  machine->mouseSetPosition(200, 100);  // screen column 100, row 100
+  machine->mouseShow();
+  const auto picture = machine->capture();
+  using Rgb = std::array<std::uint8_t, 3>;
+  // Output pixels are 2 x 2.4 per screen pixel.
+  EXPECT_EQ(picture.at(2 * 100 + 1, 241), (Rgb{255, 255, 255}));
+  EXPECT_EQ(picture.at(2 * 115 + 1, 241), (Rgb{255, 255, 255}));
+  EXPECT_EQ(picture.at(2 * 116 + 1, 241), (Rgb{0, 0, 255}));
+  EXPECT_EQ(picture.at(2 * 99, 241), (Rgb{0, 0, 255}));
+  for (auto pixel : machine->screen()) ASSERT_EQ(pixel, 5);
+  machine->mouseHide();
+  EXPECT_EQ(machine->capture().at(2 * 100 + 1, 241), (Rgb{0, 0, 255}));
+}
+
+TEST_F(SdlMachineTest, RetracesComeAtSeventyHertzOnAFixedSchedule) {
+  openGraphics();
+  machine->waitRetrace();
+  const std::int64_t first = machine->lastRetraceUs();
+  const auto start = Clock::now();
+  std::vector<std::int64_t> ideal;
+  for (int i = 0; i < 70; ++i) {
+    machine->screen()[i] = static_cast<std::uint8_t>(i + 1);  // something new every frame
+    machine->waitRetrace();
+    ideal.push_back(machine->lastRetraceUs());
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("70 retraces took %.4f s\n", seconds);
+  EXPECT_NEAR(seconds, 1.0, 0.03);
+  EXPECT_NEAR(static_cast<double>(ideal.back() - first), 1e6, 1.0);
+  for (std::size_t i = 1; i < ideal.size(); ++i) {
+    const auto spacing = ideal[i] - ideal[i - 1];
+    EXPECT_TRUE(spacing == 14285 || spacing == 14286) << spacing;
+  }
+  // waitRetrace returned right at its deadline.
+  EXPECT_LT(machine->nowUs() - machine->lastRetraceUs(), GUBBOS_SANITIZED ? 10000 : 3000);
+  EXPECT_GE(machine->framesDrawn(), 70);
+}
+
+TEST_F(SdlMachineTest, ScreensThatNeverWaitForTheRetraceStillShowAndPollsDoNotBurnACore) {
+  openGraphics();
+  const auto drawnBefore = machine->framesDrawn();
+  const double cpuBefore = ThreadCpuSeconds();
+  const auto start = Clock::now();
+  int polls = 0;
+  while (Clock::now() - start < 500ms) {
+    machine->screen()[polls % 64000] ^= 0x55;
+    machine->keyWaiting();
+    machine->mouseState();
+    ++polls;
+  }
+  const double cpu = ThreadCpuSeconds() - cpuBefore;
+  std::printf("busy poll loop: %d polls in 0.5 s, %.1f %% of a core\n", polls, cpu / 0.5 * 100);
+  EXPECT_NEAR(machine->framesDrawn() - drawnBefore, 35, 4);
+  if (!GUBBOS_SANITIZED) {
+    EXPECT_LT(cpu, 0.5 * 0.3);
+  }
+}
+
+TEST_F(SdlMachineTest, DelayWaitsAndGoesOnShowing) {
+  openGraphics();
+  const auto retraces = machine->retracesPassed();
+  const auto start = Clock::now();
+  machine->delayMs(100);
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, 100ms);
+  EXPECT_LT(took, 130ms);
+  EXPECT_NEAR(machine->retracesPassed() - retraces, 7, 1);
+}
+
+struct ShutdownCase {
+  const char* what;
+  void (*cause)();
+};
+void PrintTo(const ShutdownCase& c, std::ostream* out) { *out << c.what; }
+
+class ShutdownTest : public SdlMachineTest, public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(ShutdownTest, ThrowsOnceFromWhateverCallRunsThenLetsTheShutdownThrough) {
+  openGraphics();
+  machine->waitRetrace();
+  GetParam().cause();
+  EXPECT_THROW(machine->waitRetrace(), ShutdownRequest);
+  EXPECT_TRUE(machine->shutdownRequested());
+  // Afterwards nothing throws and nothing waits: the program's own shutdown runs through.
+  const auto start = Clock::now();
+  EXPECT_NO_THROW({
+    for (int i = 0; i < 126; ++i) machine->waitRetrace();
+    machine->delayMs(1000);
+    EXPECT_EQ(machine->readKey(), 0x011B);
+    machine->keyWaiting();
+    machine->setVideoMode(kModeText);
+    machine->consoleWrite("closing line\n\n");
+  });
+  EXPECT_LT(Clock::now() - start, 200ms);
+  EXPECT_EQ(machine->exitMessage(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ShutdownTest,
+    ::testing::Values(ShutdownCase{"quit event",
+                                   [] {
+                                     SDL_Event event{};
+                                     event.type = SDL_QUIT;
+                                     SDL_PushEvent(&event);
+                                   }},
+                      ShutdownCase{"window closed",
+                                   [] {
+                                     SDL_Event event{};
+                                     event.type = SDL_WINDOWEVENT;
+                                     event.window.event = SDL_WINDOWEVENT_CLOSE;
+                                     SDL_PushEvent(&event);
+                                   }},
+                      ShutdownCase{"Ctrl+C", [] { std::raise(SIGINT); }}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST_F(SdlMachineTest, AShutdownReachesABlockingKeyRead) {
+  openGraphics();
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  EXPECT_THROW(machine->readKey(), ShutdownRequest);
+}
+
+TEST_F(SdlMachineTest, KeysArriveAsBiosScanCodesAndCharacters) {
+  openGraphics();
+  pushKey(SDL_SCANCODE_F1, SDLK_F1, true);
+  pushKey(SDL_SCANCODE_F1, SDLK_F1, false);
+  pushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+  pushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  pushKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true, KMOD_LSHIFT);
+  pushKey(SDL_SCANCODE_A, SDLK_a, true, KMOD_LSHIFT);
+  pushKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+  pushKey(SDL_SCANCODE_A, SDLK_a, true, KMOD_CAPS);
+  pushKey(SDL_SCANCODE_A, SDLK_a, true, KMOD_CAPS, true);  // held: the typematic repeat
+  // The layout decides what Shift+2 types; its text says so.
+  pushKey(SDL_SCANCODE_2, SDLK_2, true, KMOD_RSHIFT);
+  pushText("\"");
+  pushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true);
+  ASSERT_TRUE(machine->keyWaiting());
+  const std::uint16_t expected[] = {0x3B00, 0x011B, 0x1C0D, 0x1E41, 0x1E41, 0x1E41, 0x0322, 0x4B00};
+  for (std::uint16_t key : expected) EXPECT_EQ(machine->readKey(), key);
+  EXPECT_FALSE(machine->keyWaiting());
+}
+
+TEST_F(SdlMachineTest, TheTypeAheadBufferLosesKeysWhenFullAndFlushEmptiesIt) {
+  openGraphics();
+  for (int i = 0; i < 20; ++i) pushKey(SDL_SCANCODE_B, SDLK_b, true, 0, i > 0);
+  int keys = 0;
+  while (machine->keyWaiting()) {
+    EXPECT_EQ(machine->readKey(), 0x3062);
+    ++keys;
+  }
+  EXPECT_EQ(keys, 15);
+  pushKey(SDL_SCANCODE_C, SDLK_c, true);
+  machine->flushKeys();
+  EXPECT_FALSE(machine->keyWaiting());
+}
+
+TEST_F(SdlMachineTest, ShiftByteFollowsHeldKeysLocksAndInsert) {
+  openGraphics();
+  struct Step {
+    SDL_Scancode key;
+    bool down;
+    Uint16 mod;
+    std::uint8_t flags;
+  };
+  const Step steps[] = {
+      {SDL_SCANCODE_RSHIFT, true, KMOD_RSHIFT, 0x01},
+      {SDL_SCANCODE_LSHIFT, true, KMOD_SHIFT, 0x03},
+      {SDL_SCANCODE_LCTRL, true, KMOD_SHIFT | KMOD_LCTRL, 0x07},
+      {SDL_SCANCODE_RSHIFT, false, KMOD_LSHIFT | KMOD_LCTRL, 0x06},
+      {SDL_SCANCODE_LSHIFT, false, KMOD_LCTRL, 0x04},
+      {SDL_SCANCODE_LCTRL, false, 0, 0x00},
+      {SDL_SCANCODE_RALT, true, KMOD_RALT, 0x08},
+      {SDL_SCANCODE_RALT, false, 0, 0x00},
+      {SDL_SCANCODE_CAPSLOCK, true, KMOD_CAPS, 0x40},
+      {SDL_SCANCODE_NUMLOCKCLEAR, true, KMOD_CAPS | KMOD_NUM, 0x60},
+      {SDL_SCANCODE_SCROLLLOCK, true, KMOD_CAPS | KMOD_NUM | KMOD_SCROLL, 0x70},
+      {SDL_SCANCODE_INSERT, true, KMOD_CAPS | KMOD_NUM | KMOD_SCROLL, 0xF0},
+      {SDL_SCANCODE_INSERT, true, 0, 0x00},
+  };
+  for (const auto& step : steps) {
+    pushKey(step.key, SDL_GetKeyFromScancode(step.key), step.down, step.mod);
+    EXPECT_EQ(machine->shiftFlags(), step.flags) << SDL_GetScancodeName(step.key);
+  }
+  // Shift keys and locks are not keys of the type-ahead buffer; Insert is.
+  EXPECT_EQ(machine->readKey(), 0x5200);
+  EXPECT_EQ(machine->readKey(), 0x5200);
+  EXPECT_FALSE(machine->keyWaiting());
+}
+
+TEST_F(SdlMachineTest, AltEnterTogglesFullscreenAndTypesNothing) {
+  openGraphics();
+  EXPECT_FALSE(machine->fullscreen());
+  pushKey(SDL_SCANCODE_LALT, SDLK_LALT, true, KMOD_LALT);
+  pushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, true, KMOD_LALT);
+  pushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, false, KMOD_LALT);
+  pushKey(SDL_SCANCODE_LALT, SDLK_LALT, false);
+  EXPECT_FALSE(machine->keyWaiting());
+  EXPECT_TRUE(machine->fullscreen());
+  machine->toggleFullscreen();
+  EXPECT_FALSE(machine->fullscreen());
+}
+
+TEST_F(SdlMachineTest, ThePointerMapsOntoDriverUnitsThroughThePicture) {
+  openGraphics(1000, 600);  // picture at x 100-899
+  struct Case {
+    int x, y;
+    std::uint16_t ux, uy;
+  };
+  const Case cases[] = {
+      {100, 0, 0, 0},     {899, 599, 639, 199}, {500, 300, 320, 100},
+      {20, 300, 0, 100},  {990, 10, 639, 3},    {101, 2, 1, 0},
+      {102, 3, 2, 1},
+  };
+  for (const auto& c : cases) {
+    pushMotion(c.x, c.y);
+    const auto state = machine->mouseState();
+    EXPECT_EQ(state.x, c.ux) << c.x << "," << c.y;
+    EXPECT_EQ(state.y, c.uy) << c.x << "," << c.y;
+  }
+  // Ranges hold the position in.
+  machine->mouseSetRangeX(100, 200);
+  machine->mouseSetRangeY(50, 60);
+  pushMotion(899, 599);
+  auto state = machine->mouseState();
+  EXPECT_EQ(state.x, 200);
+  EXPECT_EQ(state.y, 60);
+  // A position set is polled back as set.
+  machine->mouseSetRangeX(0, 639);
+  machine->mouseSetRangeY(0, 199);
+  machine->mouseSetPosition(321, 77);
+  state = machine->mouseState();
+  EXPECT_EQ(state.x, 321);
+  EXPECT_EQ(state.y, 77);
+}
+
+TEST_F(SdlMachineTest, AClickBetweenTwoPollsIsStillSeen) {
+  openGraphics();
+  EXPECT_EQ(machine->mouseReset(), 0xFFFF);
+  pushButton(SDL_BUTTON_LEFT, true, 10, 10);
+  pushButton(SDL_BUTTON_LEFT, false, 10, 10);
+  EXPECT_EQ(machine->mouseState().buttons, 1);
+  EXPECT_EQ(machine->mouseState().buttons, 0);
+  pushButton(SDL_BUTTON_RIGHT, true, 10, 10);
+  pushButton(SDL_BUTTON_MIDDLE, true, 10, 10);
+  EXPECT_EQ(machine->mouseState().buttons, 6);
+  EXPECT_EQ(machine->mouseState().buttons, 6);
+  pushButton(SDL_BUTTON_RIGHT, false, 10, 10);
+  EXPECT_EQ(machine->mouseState().buttons, 4);
+}
+
+TEST_F(SdlMachineTest, WithoutAnyVideoTheTestSaysNoVgaAndKeysComeFromTheTerminal) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  const DisplayCombination answer = machine->readDisplayCombination();
+  EXPECT_EQ(answer.al, 0x1A);
+  EXPECT_EQ(answer.activeCode, 0x04);
+  EXPECT_FALSE(machine->windowOpen());
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const int savedStdin = dup(STDIN_FILENO);
+  dup2(pipeFds[0], STDIN_FILENO);
+  ASSERT_EQ(write(pipeFds[1], "xY\n", 3), 3);
+  EXPECT_EQ(machine->readKey(), 0x2D78);
+  EXPECT_EQ(machine->readKey(), 0x1559);
+  EXPECT_EQ(machine->readKey(), 0x1C0D);
+  // The game goes on: on an invisible screen.
+  machine->setVideoMode(kModeGraphics);
+  EXPECT_TRUE(machine->windowOpen());
+  EXPECT_EQ(machine->videoDriver(), "offscreen");
+  // The end of the input is the end of the game.
+  close(pipeFds[1]);
+  EXPECT_THROW(machine->readKey(), ShutdownRequest);
+  dup2(savedStdin, STDIN_FILENO);
+  close(savedStdin);
+  close(pipeFds[0]);
+}
+
+TEST_F(SdlMachineTest, VoiceDevicePlaysStopsAndTellsWhenBusy) {
+  openGraphics();
+  ASSERT_TRUE(machine->voiceOpen());
+  EXPECT_TRUE(machine->voiceOpen());
+  EXPECT_FALSE(machine->voiceBusy());
+  std::vector<std::uint8_t> block(1000, 200);
+  machine->waitRetrace();
+  machine->voicePlay(block);
+  EXPECT_TRUE(machine->voiceBusy());
+  // Started by the main flow in a frame: stamped with the retrace's ideal time.
+  EXPECT_EQ(machine->voiceStats().lastStampUs, machine->lastRetraceUs());
+  machine->voiceStop();
+  EXPECT_FALSE(machine->voiceBusy());
+  machine->voicePlay(block);
+  machine->delayMs(130);
+  EXPECT_FALSE(machine->voiceBusy());
+  machine->voiceClose();
+  EXPECT_FALSE(machine->voiceBusy());
+  machine->voicePlay(block);  // closed: harmless
+}
+
+// Calls voicePlay from inside the tick and notes the tick's ideal time.
+class TickPlayer : public TickSink {
+ public:
+  explicit TickPlayer(SdlMachine& machine) : machine_(machine) {}
+  void onTimerTick() override {
+    if (calls.load() >= 3) return;
+    machine_.voiceStop();
+    machine_.voicePlay(block_);
+    const auto stamp = machine_.voiceStats().lastStampUs;
+    lastTickUs = stamp;
+    matched = machine_.voiceStats().lastStampUs == stamp;
+    ++calls;
+  }
+  std::atomic<int> calls{0};
+  std::atomic<std::int64_t> lastTickUs{0};
+  std::atomic<bool> matched{false};
+
+ private:
+  SdlMachine& machine_;
+  std::array<std::uint8_t, 1000> block_{};
+};
+
+TEST_F(SdlMachineTest, BlocksStartedInATickCarryTheTicksIdealTime) {
+  openGraphics();
+  ASSERT_TRUE(machine->voiceOpen());
+  TickPlayer player(*machine);
+  std::vector<std::int64_t> stamps;
+  machine->timerInstall(&player);
+  std::int64_t seen = 0;
+  const auto start = Clock::now();
+  while (stamps.size() < 3 && Clock::now() - start < 2s) {
+    machine->delayMs(5);
+    const auto stamp = player.lastTickUs.load();
+    if (stamp != seen && player.calls.load() > static_cast<int>(stamps.size())) {
+      stamps.push_back(stamp);
+      seen = stamp;
+    }
+  }
+  machine->timerRemove();
+  ASSERT_EQ(stamps.size(), 3u);
+  const double periodUs = 1e6 / kTickRateHz;
+  EXPECT_NEAR(stamps[1] - stamps[0], periodUs, 1.0);
+  EXPECT_NEAR(stamps[2] - stamps[1], periodUs, 1.0);
+}
+
+TEST_F(SdlMachineTest, BlockStartLatencyOfTheAudioDevice) {
+  openGraphics();
+  ASSERT_TRUE(machine->voiceOpen());
+  std::vector<std::uint8_t> block(1000, 100);
+  for (int i = 0; i < 40; ++i) {
+    machine->waitRetrace();
+    machine->waitRetrace();
+    machine->waitRetrace();
+    machine->waitRetrace();
+    machine->voiceStop();
+    machine->voicePlay(block);
+  }
+  machine->delayMs(200);
+  const auto stats = machine->voiceStats();
+  ASSERT_GT(stats.blocksStarted, 30);
+  std::printf("block-start latency (voicePlay to the callback taking the first sample), "
+              "%s driver: mean %.1f ms, min %.1f ms, max %.1f ms over %lld blocks; "
+              "schedule latency %lld samples; late starts %lld\n",
+              SDL_GetCurrentAudioDriver(), stats.latencySumUs / 1000.0 / stats.blocksStarted,
+              stats.latencyMinUs / 1000.0, stats.latencyMaxUs / 1000.0,
+              static_cast<long long>(stats.blocksStarted),
+              static_cast<long long>(machine->voiceLatencySamples()),
+              static_cast<long long>(stats.lateStarts));
+  EXPECT_EQ(stats.lateStarts, 0);
+}
+
+TEST_F(SdlMachineTest, WithoutASoundDeviceTheGameRunsSilentAndTheWindowStays) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  openGraphics();
+  EXPECT_FALSE(machine->voiceOpen());
+  std::vector<std::uint8_t> block(1000, 100);
+  machine->voicePlay(block);
+  EXPECT_FALSE(machine->voiceBusy());
+  machine->voiceStop();
+  machine->voiceClose();
+  machine->waitRetrace();
+  EXPECT_TRUE(machine->windowOpen());
+}
+
+class FileTest : public SdlMachineTest {
+ protected:
+  void SetUp() override {
+    SdlMachineTest::SetUp();
+    saved = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() / ("gubbos-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "subdir");
+    std::ofstream(dir / "gub1-1.grf") << "picture";
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved);
+    std::filesystem::remove_all(dir);
+    SdlMachineTest::TearDown();
+  }
+  std::filesystem::path saved, dir;
+};
+
+TEST_F(FileTest, OpensInTheCurrentDirectoryIgnoringCaseWhenNotFound) {
+  for (const char* name : {"gub1-1.grf", "GUB1-1.GRF", "Gub1-1.Grf"}) {
+    auto file = machine->openFile(name);
+    ASSERT_NE(file, nullptr) << name;
+    EXPECT_EQ(file->size(), 7u);
+    std::array<std::uint8_t, 16> buffer{};
+    EXPECT_EQ(file->read(buffer), 7);
+    EXPECT_EQ(buffer[0], 'p');
+    EXPECT_EQ(file->read(buffer), 0);
+  }
+  for (const char* name : {"missing.grf", "subdir", "", "../gub1-1.grf", "."})
+    EXPECT_EQ(machine->openFile(name), nullptr) << name;
+}
+
+TEST_F(FileTest, AReadErrorIsReportedAsMinusOne) {
+  // The process's own memory at address 0 is a file whose reading fails.
+  std::filesystem::current_path("/proc/self");
+  auto file = machine->openFile("mem");
+  ASSERT_NE(file, nullptr);
+  std::array<std::uint8_t, 16> buffer{};
+  EXPECT_EQ(file->read(buffer), -1);
+}
+
+TEST_F(SdlMachineTest, TimeOfDayIsTheLocalClock) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const TimeOfDay t = machine->timeOfDay();
+  EXPECT_EQ(t.hours, local.tm_hour);
+  EXPECT_NEAR(t.minutes * 60 + t.seconds, local.tm_min * 60 + local.tm_sec, 2);
+  EXPECT_LT(t.hundredths, 100);
+}
+
+TEST_F(SdlMachineTest, AnErrorAfterTheWindowOpenedIsShownAgainAtTheEnd) {
+  machine->consoleWrite("before any window\n");
+  openGraphics();
+  machine->setVideoMode(kModeText);
+  machine->consoleWrite("Couldn`t load music.\n");
+  machine->consoleWrite("Error in file : have_fun.fmf\n");
+  EXPECT_EQ(machine->exitMessage(0), "Couldn`t load music.\nError in file : have_fun.fmf");
+  machine->setVideoMode(kModeGraphics);
+  machine->setVideoMode(kModeText);
+  machine->consoleWrite("Runtime error 101: reading a file\n");
+  EXPECT_EQ(machine->exitMessage(101), "Runtime error 101: reading a file");
+  // The normal end: the closing line and an empty line.
+  machine->setVideoMode(kModeText);
+  machine->consoleWrite("Gubbos (c) 2026 the Gubbos team\n\n");
+  EXPECT_EQ(machine->exitMessage(0), "");
+}
+
+TEST_F(SdlMachineTest, NoMessageBoxWithoutAWindow) {
+  machine->consoleWrite("The Following Error Has Occurred: Not Enough Memory\n");
+  EXPECT_EQ(machine->exitMessage(1), "");
+}
+
+}  // namespace
+}  // namespace gubbos::platform::sdl

@@ -1,0 +1,290 @@
+// Tests on a real X server (Xvfb): the renderer chosen there and what it costs, the pointer
+// as the server moves it, and the game binary itself in a window.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/sdl/sdl_machine.h"
+#include "sanitized.h"
+#include "x_session.h"
+
+
+namespace gubbos::platform::sdl {
+namespace {
+
+using namespace std::chrono_literals;
+using gubbos::testing::XvfbServer;
+using Clock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XvfbServer(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server->running()) {
+      GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+  }
+  void TearDown() override {
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+
+  // Three seconds of a moving picture at 70 Hz; the share of a core the process used.
+  static double CpuShareAt70Hz(SdlMachine& machine) {
+    machine.setVideoMode(kModeGraphics);
+    for (int i = 0; i < 256; ++i) {
+      machine.dacWriteIndex(static_cast<std::uint8_t>(i));
+      machine.dacWriteData(static_cast<std::uint8_t>(i / 4));
+      machine.dacWriteData(static_cast<std::uint8_t>(63 - i / 4));
+      machine.dacWriteData(static_cast<std::uint8_t>(i % 64));
+    }
+    auto screen = machine.screen();
+    for (int i = 0; i < 10; ++i) machine.waitRetrace();
+    const double cpu = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    for (int frame = 0; frame < 210; ++frame) {
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+          screen[y * kScreenWidth + x] = static_cast<std::uint8_t>(x + y + frame);
+      machine.mouseState();
+      machine.keyWaiting();
+      machine.waitRetrace();
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return (ProcessCpuSeconds() - cpu) / wall;
+  }
+
+  static XvfbServer* server;
+};
+
+XvfbServer* XvfbTest::server = nullptr;
+
+TEST_F(XvfbTest, ChoosesTheSoftwareRendererOverASoftwareRasteriserAndStaysCheap) {
+  double chosen = 0;
+  {
+    SdlMachine machine;
+    ASSERT_TRUE(machine.openDisplay());
+    EXPECT_TRUE(machine.realDisplay());
+    EXPECT_EQ(machine.videoDriver(), "x11");
+    EXPECT_EQ(machine.rendererName(), "software");
+    const ViewRect view = machine.viewRect();
+    chosen = CpuShareAt70Hz(machine);
+    std::printf("CPU at 70 Hz under Xvfb, %s renderer, %dx%d picture: %.1f %% of a core\n",
+                machine.rendererName().c_str(), view.w, view.h, chosen * 100);
+  }
+  {
+    // For comparison, what the player would pay for OpenGL on the software rasteriser.
+    setenv("SDL_RENDER_DRIVER", "opengl", 1);
+    SdlMachine machine;
+    ASSERT_TRUE(machine.openDisplay());
+    if (machine.rendererName() == "opengl") {
+      const double gl = CpuShareAt70Hz(machine);
+      std::printf("CPU at 70 Hz under Xvfb, forced opengl renderer: %.1f %% of a core\n", gl * 100);
+    }
+  }
+  if (!GUBBOS_SANITIZED) {
+    EXPECT_LT(chosen, 0.4);
+  }
+}
+
+TEST_F(XvfbTest, PointerMovedByTheServerMapsThroughThePictureAndItsEdges) {
+  if (!gubbos::testing::HaveProgram("xdotool")) {
+    GTEST_SKIP() << "no xdotool";
+  }
+  SdlMachine machine;
+  ASSERT_TRUE(machine.openDisplay());
+  machine.setVideoMode(kModeGraphics);
+  machine.setWindowSize(1000, 600);  // picture at x 100-899
+  for (int i = 0; i < 10; ++i) machine.waitRetrace();
+  const auto windows = gubbos::testing::FindWindows(server->display(), "Gubbos");
+  ASSERT_FALSE(windows.empty());
+  struct Case {
+    int x, y;
+    std::uint16_t ux, uy;
+  };
+  const Case cases[] = {{500, 300, 320, 100}, {100, 0, 0, 0}, {899, 599, 639, 199},
+                        {40, 300, 0, 100},    {960, 5, 639, 1}};
+  for (const auto& c : cases) {
+    gubbos::testing::RunCommand("DISPLAY=" + server->display() + " xdotool mousemove --window " +
+                                std::to_string(windows.front()) + " " + std::to_string(c.x) +
+                                " " + std::to_string(c.y));
+    MouseDriverState state{};
+    const auto start = Clock::now();
+    do {
+      machine.waitRetrace();
+      state = machine.mouseState();
+    } while ((state.x != c.ux || state.y != c.uy) && Clock::now() - start < 1s);
+    EXPECT_EQ(state.x, c.ux) << c.x << "," << c.y;
+    EXPECT_EQ(state.y, c.uy) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(XvfbTest, ClosingTheWindowThrowsTheShutdownOnce) {
+  if (!gubbos::testing::HaveProgram("xdotool")) {
+    GTEST_SKIP() << "no xdotool";
+  }
+  SdlMachine machine;
+  ASSERT_TRUE(machine.openDisplay());
+  machine.setVideoMode(kModeGraphics);
+  for (int i = 0; i < 5; ++i) machine.waitRetrace();
+  const auto windows = gubbos::testing::FindWindows(server->display(), "Gubbos");
+  ASSERT_EQ(windows.size(), 1u);
+  ASSERT_TRUE(gubbos::testing::CloseWindow(server->display(), windows.front()));
+  const auto start = Clock::now();
+  bool thrown = false;
+  while (!thrown && Clock::now() - start < 2s) {
+    try {
+      machine.waitRetrace();
+    } catch (const ShutdownRequest&) {
+      thrown = true;
+    }
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_NO_THROW(machine.waitRetrace());
+  EXPECT_NO_THROW(machine.setVideoMode(kModeText));
+}
+
+class GameTest : public XvfbTest {
+ protected:
+  void SetUp() override {
+    XvfbTest::SetUp();
+    if (IsSkipped()) return;
+    if (!gubbos::testing::HaveProgram("xdotool")) {
+      GTEST_SKIP() << "no xdotool";
+    }
+    std::filesystem::create_directories(GUBBOS_DATA_DIR);
+    output = (std::filesystem::temp_directory_path() /
+              ("gubbos-game-" + std::to_string(getpid()) + ".txt"))
+                 .string();
+  }
+  void TearDown() override {
+    if (pid > 0 && !exited) {
+      kill(pid, SIGKILL);
+      gubbos::testing::WaitForExit(pid, 5s);
+    }
+    if (!output.empty()) std::filesystem::remove(output);
+    XvfbTest::TearDown();
+  }
+  void start() {
+    pid = gubbos::testing::StartProgram(
+        {GUBBOS_GAME_BIN}, {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"},
+        GUBBOS_DATA_DIR, output);
+    ASSERT_GT(pid, 0);
+  }
+  // The game's window, or 0 if the game ended without one staying up long enough.
+  unsigned long waitForWindow() {
+    const auto end = Clock::now() + 15s;
+    while (Clock::now() < end) {
+      if (auto code = gubbos::testing::WaitForExit(pid, 0ms)) {
+        exited = true;
+        exitCode = *code;
+        return 0;
+      }
+      const auto windows = gubbos::testing::FindWindows(server->display(), "Gubbos");
+      if (!windows.empty()) return windows.front();
+      std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+  }
+  std::string printed() const {
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  int finish() {
+    if (!exited) {
+      auto code = gubbos::testing::WaitForExit(pid, 15s);
+      EXPECT_TRUE(code.has_value()) << "the game did not end";
+      exited = code.has_value();
+      exitCode = code.value_or(-1);
+    }
+    return exitCode;
+  }
+
+  std::string output;
+  pid_t pid = -1;
+  bool exited = false;
+  int exitCode = -1;
+};
+
+TEST_F(GameTest, OpensAWindowAndEndsCleanlyWhenTheWindowIsClosed) {
+  start();
+  const unsigned long window = waitForWindow();
+  if (window == 0) {
+    // A game that has nothing to show yet ends by itself; it must still end well.
+    ASSERT_TRUE(exited) << "no window appeared";
+    EXPECT_EQ(exitCode, 0) << printed();
+    std::printf("the game ended by itself before its window could be closed\n");
+    return;
+  }
+  std::this_thread::sleep_for(500ms);
+  gubbos::testing::CloseWindow(server->display(), window);
+  EXPECT_EQ(finish(), 0) << printed();
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
+}
+
+TEST_F(GameTest, QuitsFromTheMenuWithEscAndPrintsTheClosingLine) {
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  const std::string xdo = "DISPLAY=" + server->display() + " xdotool ";
+  // The keyboard follows the pointer on a server without a window manager.
+  gubbos::testing::RunCommand(xdo + "mousemove --window " + std::to_string(window) + " 100 100");
+  // Esc until the menu takes it: the intro before it has its own length.
+  const auto end = Clock::now() + 30s;
+  while (!exited && Clock::now() < end) {
+    gubbos::testing::RunCommand(xdo + "key Escape");
+    if (auto code = gubbos::testing::WaitForExit(pid, 1s)) {
+      exited = true;
+      exitCode = *code;
+    }
+  }
+  ASSERT_TRUE(exited) << "Esc did not end the game";
+  EXPECT_EQ(exitCode, 0);
+  const std::string text = printed();
+  EXPECT_TRUE(text.ends_with("\n\n")) << text;
+  EXPECT_NE(text.find("Gubbos"), std::string::npos) << text;
+}
+
+TEST_F(GameTest, EndsCleanlyOnCtrlC) {
+  start();
+  const unsigned long window = waitForWindow();
+  if (window == 0) {
+    ASSERT_TRUE(exited) << "no window appeared";
+    EXPECT_EQ(exitCode, 0) << printed();
+    return;
+  }
+  std::this_thread::sleep_for(500ms);
+  kill(pid, SIGINT);
+  EXPECT_EQ(finish(), 0) << printed();
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
+}
+
+}  // namespace
+}  // namespace gubbos::platform::sdl
