@@ -130,10 +130,14 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
 // Browser buttons 0 left, 1 middle, 2 right; driver bits 0 left, 1 right, 2 middle.
 std::uint16_t DriverBit(int button) {
   switch (button) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 2;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -480,8 +484,7 @@ std::uint16_t WebMachine::readKey() {
 
 std::uint8_t WebMachine::shiftFlags() {
   pump();
-  const auto bits =
-      static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
+  const auto bits = static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
   if (bits == lastShift_) {
     idlePoll();
   } else {
