@@ -189,7 +189,8 @@ class Soak {
   SoakReport Run() {
     const auto wallStart = Clock::now();
     const std::int64_t targetUs = static_cast<std::int64_t>(options_.gameSeconds * 1e6);
-    for (run_ = 0; totalUs_ < targetUs && !abandon_; ++run_) RunProgramOnce(targetUs);
+    targetUs_ = targetUs;
+    for (run_ = 0; totalUs_ < targetUs_ && !abandon_; ++run_) RunProgramOnce();
     report_.runs = run_;
     report_.gameSeconds = static_cast<double>(totalUs_) / 1e6;
     report_.wallSeconds = Seconds(Clock::now() - wallStart);
@@ -219,16 +220,16 @@ class Soak {
     report_.failures.push_back(std::move(f));
   }
 
-  void RunProgramOnce(std::int64_t targetUs) {
+  void RunProgramOnce() {
     platform::HeadlessOptions ho;
     ho.dataDir = options_.dataDir;
+    ho.fileFaults = options_.fileFaults;
     // Every run starts the program's own generator somewhere else, repeatably.
     Rng seeds(options_.seed * 1000003ull + static_cast<std::uint64_t>(run_));
     ho.seed = static_cast<std::uint32_t>(seeds.Next());
     SoakMachine machine(ho);
     machine_ = &machine;
     program_ = nullptr;
-    targetUs_ = targetUs;
     endRequested_ = false;
     titleSeen_ = false;
     screen_ = Screen::Text;
@@ -399,6 +400,10 @@ class Soak {
            << ", screen " << ScreenName(screen) << ", RSS " << StatusKb("VmRSS") << " kB";
       options_.log(line.str());
     }
+    if (options_.stopWhenCovered && gameSeconds >= options_.minGameSeconds &&
+        retrace % 70 == 0 && MissingCoverage(report_).empty()) {
+      targetUs_ = nowUs;
+    }
     if (nowUs >= targetUs_) {
       report_.memory.push_back(ReadMemory(gameSeconds));
       endSampled_ = true;
@@ -551,6 +556,25 @@ MemorySample ReadMemory(double gameSeconds) {
 
 SoakReport RunSoak(const SoakOptions& options) { return Soak(options).Run(); }
 
+std::vector<std::string> MissingCoverage(const SoakReport& r) {
+  std::vector<std::string> missing;
+  for (std::size_t i = 0; i < kScreenCount; ++i) {
+    const auto screen = static_cast<Screen>(i);
+    if (screen == Screen::Text || screen == Screen::Transition) continue;
+    if (r.screenVisits[i] == 0) missing.push_back("screen " + std::string(ScreenName(screen)));
+  }
+  static constexpr std::array<const char*, 4> kResults{"lost", "won", "aborted", "killed"};
+  std::array<std::int64_t, 4> results{};
+  for (int level = 1; level <= shell::kLevelCount; ++level) {
+    if (r.attemptsPerLevel[level] == 0) missing.push_back("level " + std::to_string(level));
+    for (std::size_t k = 0; k < 4; ++k) results[k] += r.resultsPerLevel[level][k];
+  }
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (results[k] == 0) missing.push_back(std::string("result ") + kResults[k]);
+  }
+  return missing;
+}
+
 std::string FormatReport(const SoakReport& r) {
   static constexpr std::array<const char*, 4> kResults{"lost", "won", "aborted", "killed"};
   std::ostringstream out;
@@ -590,6 +614,10 @@ std::string FormatReport(const SoakReport& r) {
     out << "  " << static_cast<long long>(m.gameSeconds) << ": " << m.vmRssKb << ", " << m.vmHwmKb
         << ", " << m.heapInUseBytes << "\n";
   }
+  const std::vector<std::string> missing = MissingCoverage(r);
+  out << "not reached:";
+  for (const std::string& m : missing) out << " " << m << ";";
+  out << (missing.empty() ? " nothing\n" : "\n");
   out << "failures: " << r.failures.size() << "\n";
   for (const Failure& f : r.failures) {
     out << "  " << f.kind << " (run " << f.run << ", retrace " << f.retrace << ", "

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_machine.h"
 #include "soak/soak_player.h"
 #include "soak/soak_screens.h"
 
@@ -24,6 +25,10 @@ struct SoakOptions {
   // Wall seconds without one retrace of virtual time: a real hang. Ends the process.
   double watchdogSeconds = 120;
   PlayerSettings player;
+  // End early, once every screen, level and result has been seen and minGameSeconds passed.
+  bool stopWhenCovered = false;
+  double minGameSeconds = 0;
+  std::vector<platform::FileFault> fileFaults;  // reads of these files go wrong
   std::string shotsDir;                     // first sight of each screen and failures as PNG
   double progressEverySeconds = 0;          // game seconds between progress lines; 0: none
   double memoryEverySeconds = 600;          // game seconds between memory samples
@@ -68,6 +73,8 @@ struct SoakReport {
 };
 
 SoakReport RunSoak(const SoakOptions& options);
+// What the soak never reached: screens (all but text and transition), levels, results.
+std::vector<std::string> MissingCoverage(const SoakReport& report);
 std::string FormatReport(const SoakReport& report);
 
 MemorySample ReadMemory(double gameSeconds);
