@@ -902,6 +902,8 @@ std::string SdlMachine::exitMessage(int exitCode) const {
 void SdlMachine::reportExit(int exitCode) {
   const std::string text = exitMessage(exitCode);
   if (text.empty() || !videoReal_) return;
+  // The game is over: only the message stays on the screen.
+  if (window_) SDL_HideWindow(window_);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Gubbos", text.c_str(), nullptr);
 }
 
