@@ -154,7 +154,7 @@ bool CloseWindow(const std::string& display, unsigned long window) {
     }
     setErrorHandler(previous);
   }
-  dlclose(xlib);
+  // Left loaded: Xlib keeps allocations of its own for the rest of the process.
   return sent;
 }
 

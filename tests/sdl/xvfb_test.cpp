@@ -97,8 +97,9 @@ TEST_F(XvfbTest, ChoosesTheSoftwareRendererOverASoftwareRasteriserAndStaysCheap)
     std::printf("CPU at 70 Hz under Xvfb, %s renderer, %dx%d picture: %.1f %% of a core\n",
                 machine.rendererName().c_str(), view.w, view.h, chosen * 100);
   }
-  {
-    // For comparison, what the player would pay for OpenGL on the software rasteriser.
+  if (!GUBBOS_SANITIZED) {
+    // For comparison, what the player would pay for OpenGL on the software rasteriser (not
+    // under the sanitizers: Mesa's driver is not built for them).
     setenv("SDL_RENDER_DRIVER", "opengl", 1);
     SdlMachine machine;
     ASSERT_TRUE(machine.openDisplay());

@@ -410,6 +410,13 @@ function siteBytes() {
   return fs.readdirSync(site).reduce((sum, name) => sum + fs.statSync(path.join(site, name)).size, 0);
 }
 
+// A page that froze would leave every further call waiting: the whole run has a limit.
+setTimeout(() => {
+  check('the run ends within its time', false, 'a frozen page?');
+  console.log(`${results.filter((r) => r.ok).length} passed, ${results.filter((r) => !r.ok).length} failed`);
+  process.exit(1);
+}, 240000).unref();
+
 try {
   await main();
 } catch (error) {

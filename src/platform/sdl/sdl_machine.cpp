@@ -15,6 +15,14 @@
 #include "platform/sdl/dos_files.h"
 #include "platform/sdl/window_icon.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GUBBOS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GUBBOS_ASAN 1
+#endif
+#endif
+
 namespace gubbos::platform {
 namespace sdl {
 namespace {
@@ -96,6 +104,11 @@ bool IsSoftwareGl(std::string_view renderer) {
 // Whether OpenGL here runs on a graphics card. Under a virtual X server or without a GPU it
 // is a software rasteriser, and SDL's own software renderer is far cheaper than that.
 bool HardwareOpenGl() {
+#ifdef GUBBOS_ASAN
+  // Mesa's driver keeps allocations only its own data reaches and is unloaded before the
+  // leak checker looks; sanitizer runs take the software renderer without asking it.
+  return false;
+#endif
   SDL_Window* probe =
       SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return false;
@@ -208,7 +221,7 @@ bool SdlMachine::openVideo(bool offscreen) {
 
 bool SdlMachine::createRenderer() {
   const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool software = false;
+  bool software = forced != nullptr && std::string_view(forced) == "software";
   if (forced == nullptr || *forced == '\0') {
     // Only where SDL would pick OpenGL first is there a software rasteriser to avoid.
     SDL_RendererInfo first{};
@@ -217,6 +230,7 @@ bool SdlMachine::createRenderer() {
     software = !videoReal_ || (glFirst && !HardwareOpenGl());
   }
   if (software) {
+    // The window's own surface, not one more OpenGL texture behind it.
     if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr)
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -888,6 +902,8 @@ std::string SdlMachine::exitMessage(int exitCode) const {
 void SdlMachine::reportExit(int exitCode) {
   const std::string text = exitMessage(exitCode);
   if (text.empty() || !videoReal_) return;
+  // The game is over: only the message stays on the screen.
+  if (window_) SDL_HideWindow(window_);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Gubbos", text.c_str(), nullptr);
 }
 
@@ -906,6 +922,12 @@ void SdlMachine::reportExit(int exitCode) {
 extern "C" const char* __tsan_default_suppressions() {
   return "race:swrast_dri.so\nrace:libLLVM\nrace:libGLX_mesa.so\nrace:libglapi.so\n";
 }
+#endif
+
+// Under the leak checker: the system's D-Bus library, which SDL uses on X11, keeps a few
+// allocations for the life of the process.
+#ifdef GUBBOS_ASAN
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 std::unique_ptr<Machine> MakeSdlMachine() { return std::make_unique<sdl::SdlMachine>(); }

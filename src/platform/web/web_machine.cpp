@@ -130,10 +130,14 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
 // Browser buttons 0 left, 1 middle, 2 right; driver bits 0 left, 1 right, 2 middle.
 std::uint16_t DriverBit(int button) {
   switch (button) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 2;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -145,6 +149,8 @@ void SetCallbacks(void* user, bool on) {
   emscripten_set_keydown_callback(window, user, EM_TRUE, on ? OnKeyDown : nullptr);
   emscripten_set_keyup_callback(window, user, EM_TRUE, on ? OnKeyUp : nullptr);
   emscripten_set_mousemove_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
+  // Leaving the page in a fast move: the way out tells which edge the pointer is beyond.
+  emscripten_set_mouseout_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
   emscripten_set_mousedown_callback(kStage, user, EM_TRUE, on ? OnMouseDown : nullptr);
   emscripten_set_mouseup_callback(document, user, EM_TRUE, on ? OnMouseUp : nullptr);
   emscripten_set_blur_callback(window, user, EM_TRUE, on ? OnBlur : nullptr);
@@ -478,8 +484,7 @@ std::uint16_t WebMachine::readKey() {
 
 std::uint8_t WebMachine::shiftFlags() {
   pump();
-  const auto bits =
-      static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
+  const auto bits = static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
   if (bits == lastShift_) {
     idlePoll();
   } else {

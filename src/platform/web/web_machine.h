@@ -54,8 +54,7 @@ class WebMachine : public Machine {
   void finish(int exitCode);
 
   // ---- the page's events (called from the browser's event handlers)
-  bool onKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt,
-                 bool meta);
+  bool onKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt, bool meta);
   void onKeyUp(const char* code);
   void onPointer(double clientX, double clientY, int buttonsHeld);
   bool onButtonDown(int button, double clientX, double clientY);
@@ -162,7 +161,6 @@ class WebMachine : public Machine {
   // Voice device.
   bool voiceOpen_ = false;
   double busyUntilUs_ = 0;
-
 };
 
 }  // namespace gubbos::platform::web
