@@ -155,15 +155,25 @@ bool InspectorShown(std::span<const std::uint8_t, kScreenBytes> p) {
 class SoakThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Another test may have left a driver that does not exist: this one needs sound.
+    if (const char* audio = std::getenv("SDL_AUDIODRIVER")) savedAudio_ = audio;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     saved_ = std::filesystem::current_path();
     std::filesystem::current_path(GUBBOS_DATA_DIR);
   }
-  void TearDown() override { std::filesystem::current_path(saved_); }
+  void TearDown() override {
+    std::filesystem::current_path(saved_);
+    if (savedAudio_) {
+      setenv("SDL_AUDIODRIVER", savedAudio_->c_str(), 1);
+    } else {
+      unsetenv("SDL_AUDIODRIVER");
+    }
+  }
 
  private:
   std::filesystem::path saved_;
+  std::optional<std::string> savedAudio_;
 };
 
 TEST_F(SoakThreadsTest, ALevelWithItsSoundEffectsPlaysOnTheTickAndAudioThreads) {
@@ -177,7 +187,8 @@ TEST_F(SoakThreadsTest, ALevelWithItsSoundEffectsPlaysOnTheTickAndAudioThreads) 
   std::int64_t phaseSince = 0, lastStep = 0;
   std::int64_t blocksAtPlay = 0, blocksAfterPlay = 0;
   std::uint32_t pauseFrame = 0;
-  bool pausedFrozen = false, inspectorSeen = false, windowSized = false, quitPushed = false;
+  bool soundOpen = false, pausedFrozen = false, inspectorSeen = false, windowSized = false,
+       quitPushed = false;
   const auto deadline = Clock::now() + std::chrono::seconds(GUBBOS_SANITIZED ? 240 : 90);
 
   int pointerX = 0, pointerY = 0;  // window pixels
@@ -252,6 +263,7 @@ TEST_F(SoakThreadsTest, ALevelWithItsSoundEffectsPlaysOnTheTickAndAudioThreads) 
         if (program->timer.Installed) {
           enter(Phase::Play);
           blocksAtPlay = sdl.voiceStats().blocksStarted;
+          soundOpen = sdl.voiceDeviceOpen();
         }
         break;
       case Phase::Play: {
@@ -342,6 +354,7 @@ TEST_F(SoakThreadsTest, ALevelWithItsSoundEffectsPlaysOnTheTickAndAudioThreads) 
   EXPECT_TRUE(pausedFrozen);
   EXPECT_TRUE(inspectorSeen);
   // The tick mixed and started effect blocks through the whole attempt (18.2 a second).
+  EXPECT_TRUE(soundOpen);
   EXPECT_GT(blocksAfterPlay - blocksAtPlay, 40);
 }
 

@@ -425,7 +425,21 @@ class Soak {
     obs.lastResult = lastResult_;
     obs.lastResultLevel = lastResultLevel_;
     obs.attemptsPerLevel = &report_.attemptsPerLevel;
+    const std::int64_t unsticks = player_.counts().unsticks;
     player_.Step(obs, m);
+    if (player_.counts().unsticks != unsticks) NoteUnknownScreen(m);
+  }
+
+  // Not a failure, the player found a way on, but worth a look.
+  void NoteUnknownScreen(SoakMachine& m) {
+    std::string where =
+        "run " + std::to_string(run_) + ", retrace " + std::to_string(m.retraceCount());
+    if (!options_.shotsDir.empty()) {
+      const std::string path =
+          options_.shotsDir + "/unknown-" + std::to_string(player_.counts().unsticks) + ".png";
+      if (m.writePng(path)) where += ", " + path;
+    }
+    if (options_.log) options_.log("a screen the player could not tell (" + where + ")");
   }
 
   void WallPerGameSecond(std::int64_t retrace) {

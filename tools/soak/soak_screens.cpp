@@ -71,8 +71,10 @@ Screen ClassifyScreen(const ScreenFacts& f) {
   if (f.videoMode != platform::kModeGraphics) return Screen::Text;
   if (f.musicPlaying) return Screen::Title;
   if (f.timerInstalled) {
-    if (f.attemptEnding) return Screen::Transition;
+    // Esc and the inspector chord can come in the same frame: the inspector opens over an
+    // attempt that already has its result.
     if (f.framesStalled && InspectorWindowShown(f.pixels)) return Screen::Inspector;
+    if (f.attemptEnding) return Screen::Transition;
     return f.framesStalled ? Screen::Stalled : Screen::Play;
   }
   if (IsLevelIntro(f.pixels)) return Screen::LevelIntro;
