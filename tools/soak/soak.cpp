@@ -46,6 +46,13 @@ class SoakMachine final : public platform::HeadlessMachine {
 
   std::int64_t audibleInPlay = 0;
   std::int64_t audibleElsewhere = 0;
+  // Called at every mouse poll, before the driver answers.
+  std::function<void()> onPoll;
+
+  platform::MouseDriverState mouseState() override {
+    if (onPoll) onPoll();
+    return HeadlessMachine::mouseState();
+  }
 
   void voicePlay(std::span<const std::uint8_t> samples) override {
     if (!options().sound) return;
@@ -247,6 +254,8 @@ class Soak {
     pendingResultScreen_.reset();
 
     machine.onRetrace = [this](std::int64_t retrace) { OnRetrace(retrace); };
+    machine.onPoll = [this] { OnPoll(); };
+    worldKnown_ = false;
     shell::ProgramHooks hooks;
     hooks.onStart = [this](shell::Program& program) { program_ = &program; };
     hooks.onResult = [this](std::uint8_t level, PlayResult result) { OnResult(level, result); };
@@ -288,6 +297,45 @@ class Soak {
     machine_ = nullptr;
     // A run that never got going would repeat forever.
     if (machine.nowUs() < 1000000) abandon_ = true;
+  }
+
+  // Every poll of the mouse during play comes while the moving things are out of the world
+  // (the frame's own poll before they are drawn, the waits of the press handling after they
+  // are taken out): the world then differs from the last look only by the hatch and stairs.
+  void OnPoll() {
+    if (!program_ || !machine_->timerInstalled()) {
+      worldKnown_ = false;
+      return;
+    }
+    const auto& play = program_->play;
+    if (worldKnown_ && play.FrameCount == worldFrame_) return;
+    worldFrame_ = play.FrameCount;
+    auto& world = program_->world;
+    if (!world.WorldRows[0]) return;
+    if (!worldKnown_) {
+      for (int y = 0; y < graphics::kWorldHeight; ++y) worldCopy_[y] = *world.WorldRows[y];
+      worldKnown_ = true;
+      return;
+    }
+    for (int y = 0; y < graphics::kWorldHeight; ++y) {
+      graphics::WorldRow& row = *world.WorldRows[y];
+      graphics::WorldRow& copy = worldCopy_[y];
+      if (row == copy) continue;
+      for (int x = 0; x < graphics::kWorldWidth; ++x) {
+        if (row[x] == copy[x]) continue;
+        const bool hatch =
+            x >= play.HatchX && x < play.HatchX + 39 && y >= play.HatchY && y < play.HatchY + 29;
+        if (!hatch && row[x] != gameplay::kStairColour && !worldReported_) {
+          worldReported_ = true;  // once per soak: the first smear says it all
+          Fail("world", "world pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") went from " + std::to_string(copy[x]) + " to " +
+                            std::to_string(row[x]) + " in frame " +
+                            std::to_string(play.FrameCount) + " of level " +
+                            std::to_string(play.Level) + ": a moving thing was not taken out");
+        }
+      }
+      copy = row;
+    }
   }
 
   void RequestEnd() {
@@ -556,6 +604,10 @@ class Soak {
   std::array<std::uint8_t, 4> attemptAmmo_{};
   std::uint8_t attemptInCount_ = 0;
   bool brokenReported_ = false;
+  std::array<graphics::WorldRow, graphics::kWorldHeight> worldCopy_{};
+  bool worldKnown_ = false;
+  bool worldReported_ = false;
+  std::uint32_t worldFrame_ = 0;
   double nextMemorySample_ = 0;
   double nextProgress_ = 0;
   Clock::time_point lastSecondWall_{};
