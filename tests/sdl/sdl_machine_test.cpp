@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sanitized.h"
@@ -427,8 +429,37 @@ TEST_F(SdlMachineTest, AClickBetweenTwoPollsIsStillSeen) {
   EXPECT_EQ(machine->mouseState().buttons, 4);
 }
 
-TEST_F(SdlMachineTest, WithoutAnyVideoTheTestSaysNoVgaAndKeysComeFromTheTerminal) {
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+// Restores an environment variable when the test is over.
+class EnvironmentGuard {
+ public:
+  explicit EnvironmentGuard(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+  }
+  ~EnvironmentGuard() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+class NoDisplayTest : public SdlMachineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoDisplayTest, TheTestSaysNoVgaAndKeysComeFromTheTerminal) {
+  EnvironmentGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  if (*GetParam()) {
+    setenv("SDL_VIDEODRIVER", GetParam(), 1);
+  } else {
+    // Left to itself SDL would fall back on an invisible window; that is no display.
+    unsetenv("SDL_VIDEODRIVER");
+  }
   const DisplayCombination answer = machine->readDisplayCombination();
   EXPECT_EQ(answer.al, 0x1A);
   EXPECT_EQ(answer.activeCode, 0x04);
@@ -441,18 +472,27 @@ TEST_F(SdlMachineTest, WithoutAnyVideoTheTestSaysNoVgaAndKeysComeFromTheTerminal
   ASSERT_EQ(write(pipeFds[1], "xY\n", 3), 3);
   EXPECT_EQ(machine->readKey(), 0x2D78);
   EXPECT_EQ(machine->readKey(), 0x1559);
-  EXPECT_EQ(machine->readKey(), 0x1C0D);
   // The game goes on: on an invisible screen.
   machine->setVideoMode(kModeGraphics);
   EXPECT_TRUE(machine->windowOpen());
   EXPECT_EQ(machine->videoDriver(), "offscreen");
-  // The end of the input is the end of the game.
+  // Keys typed before the end of the input still count; a read after them ends the game.
+  ASSERT_EQ(write(pipeFds[1], "q", 1), 1);
   close(pipeFds[1]);
+  machine->shiftFlags();
+  machine->shiftFlags();
+  EXPECT_EQ(machine->readKey(), 0x1C0D);
+  EXPECT_EQ(machine->readKey(), 0x1071);
   EXPECT_THROW(machine->readKey(), ShutdownRequest);
   dup2(savedStdin, STDIN_FILENO);
   close(savedStdin);
   close(pipeFds[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NoDisplayTest, ::testing::Values("no-such-driver", ""),
+                         [](const auto& info) {
+                           return std::string(*info.param ? "UnknownDriver" : "NoneAsked");
+                         });
 
 TEST_F(SdlMachineTest, VoiceDevicePlaysStopsAndTellsWhenBusy) {
   openGraphics();

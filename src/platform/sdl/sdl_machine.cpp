@@ -184,6 +184,13 @@ bool SdlMachine::openVideo(bool offscreen) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   videoReal_ = driver != "offscreen" && driver != "dummy" && driver != "evdev";
+  // SDL falls back on a window nobody sees when there is no display; unless that is what
+  // was asked for, it counts as no display at all.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!videoReal_ && !offscreen && (asked == nullptr || *asked == '\0')) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
 
   // As large a whole multiple of 320 x 240 as fits comfortably on the desktop.
   SDL_Rect usable{0, 0, 1024, 768};
@@ -586,9 +593,10 @@ bool SdlMachine::readStdinKey() {
   unsigned char c = 0;
   const ssize_t got = ::read(STDIN_FILENO, &c, 1);
   if (got <= 0) {
-    // Nobody left to answer: end as if the window had been closed.
+    // The end of the input: once the keys typed before it are used up, a read that waits for
+    // another ends the game as if the window had been closed.
     keysFromStdin_ = false;
-    requestShutdown();
+    stdinEnded_ = true;
     return false;
   }
   keys_.push(KeyFromCharacter(c));
@@ -751,6 +759,10 @@ std::uint16_t SdlMachine::readKey() {
   for (;;) {
     service();
     if (!keys_.empty()) return keys_.pop();
+    if (stdinEnded_ && !shutdownPending_) {
+      requestShutdown();
+      continue;  // the next service throws it
+    }
     // Leaving, and nobody will type any more: the key that backs out of everything.
     if (shutdownPending_) return 0x011B;
     sleepUs(kIdleSleepUs);

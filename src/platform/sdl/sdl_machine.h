@@ -197,6 +197,7 @@ class SdlMachine final : public Machine {
   bool capsLock_ = false, numLock_ = false, scrollLock_ = false, insert_ = false;
   std::uint8_t lastShift_ = 0;
   bool keysFromStdin_ = false;
+  bool stdinEnded_ = false;
 
   // shutdown
   bool shutdownPending_ = false;
