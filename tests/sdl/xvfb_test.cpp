@@ -273,6 +273,34 @@ TEST_F(GameTest, QuitsFromTheMenuWithEscAndPrintsTheClosingLine) {
   EXPECT_NE(text.find("Gubbos"), std::string::npos) << text;
 }
 
+// A player's way through: F1 to play, Enter for the first level, a click to start it, then
+// Esc out of the level, the level flow and the menu.
+TEST_F(GameTest, PlaysALevelWithKeysAndMouseAndLeavesWithEsc) {
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  const std::string xdo = "DISPLAY=" + server->display() + " xdotool ";
+  gubbos::testing::RunCommand(xdo + "mousemove --window " + std::to_string(window) + " 300 200");
+  std::this_thread::sleep_for(7s);  // the intro
+  for (const char* step : {"key F1", "key Return", "click 1"}) {
+    ASSERT_FALSE(gubbos::testing::WaitForExit(pid, 1500ms).has_value()) << step << printed();
+    gubbos::testing::RunCommand(xdo + step);
+  }
+  // Playing: the game must not end by itself within a second or so.
+  ASSERT_FALSE(gubbos::testing::WaitForExit(pid, 1500ms).has_value()) << printed();
+  const auto end = Clock::now() + 30s;
+  while (!exited && Clock::now() < end) {
+    gubbos::testing::RunCommand(xdo + "key Escape");
+    if (auto code = gubbos::testing::WaitForExit(pid, 1s)) {
+      exited = true;
+      exitCode = *code;
+    }
+  }
+  ASSERT_TRUE(exited) << "Esc did not lead out of the game";
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
+}
+
 TEST_F(GameTest, EndsCleanlyOnCtrlC) {
   start();
   const unsigned long window = waitForWindow();
