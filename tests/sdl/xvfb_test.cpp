@@ -16,7 +16,6 @@
 #include "sanitized.h"
 #include "x_session.h"
 
-
 namespace gubbos::platform::sdl {
 namespace {
 
@@ -128,12 +127,15 @@ TEST_F(XvfbTest, PointerMovedByTheServerMapsThroughThePictureAndItsEdges) {
     int x, y;
     std::uint16_t ux, uy;
   };
-  const Case cases[] = {{500, 300, 320, 100}, {100, 0, 0, 0}, {899, 599, 639, 199},
-                        {40, 300, 0, 100},    {960, 5, 639, 1}};
+  const Case cases[] = {{500, 300, 320, 100},
+                        {100, 0, 0, 0},
+                        {899, 599, 639, 199},
+                        {40, 300, 0, 100},
+                        {960, 5, 639, 1}};
   for (const auto& c : cases) {
     gubbos::testing::RunCommand("DISPLAY=" + server->display() + " xdotool mousemove --window " +
-                                std::to_string(windows.front()) + " " + std::to_string(c.x) +
-                                " " + std::to_string(c.y));
+                                std::to_string(windows.front()) + " " + std::to_string(c.x) + " " +
+                                std::to_string(c.y));
     MouseDriverState state{};
     const auto start = Clock::now();
     do {
@@ -192,9 +194,9 @@ class GameTest : public XvfbTest {
     XvfbTest::TearDown();
   }
   void start() {
-    pid = gubbos::testing::StartProgram(
-        {GUBBOS_GAME_BIN}, {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"},
-        GUBBOS_DATA_DIR, output);
+    pid = gubbos::testing::StartProgram({GUBBOS_GAME_BIN},
+                                        {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"},
+                                        GUBBOS_DATA_DIR, output);
     ASSERT_GT(pid, 0);
   }
   // The game's window, or 0 if the game ended without one staying up long enough.
