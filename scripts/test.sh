@@ -18,6 +18,17 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBO
 cmake --build "$root/build-tsan" -j"$jobs"
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest -j"$jobs" --timeout 600 -L tsan)
 
+# The browser build, when one has been made (scripts/web.sh) and Chromium is there: brought up
+# to date, then played in headless Chromium.
+if [ -d "$root/build-web/site" ] && command -v chromium >/dev/null 2>&1 && command -v node >/dev/null 2>&1; then
+  echo "== web page in headless Chromium"
+  if [ -f "$root/build-web/CMakeCache.txt" ] && command -v emcc >/dev/null 2>&1; then
+    NODE_PATH="${NODE_PATH:-/usr/share/nodejs}" cmake --build "$root/build-web" -j"$jobs"
+  fi
+  (cd "$root/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; } &&
+    node run.mjs)
+fi
+
 echo "== address and undefined sanitizers, fuzzers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBOS_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

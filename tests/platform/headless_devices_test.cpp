@@ -222,13 +222,13 @@ TEST(HeadlessVoice, RecordsBlocksAndCutsWhatIsReplacedOrStopped) {
   ASSERT_TRUE(m.voiceOpen());
   std::vector<std::uint8_t> a(1000, 200), b(300, 50), c(100, 10);
   m.voicePlay(a);
-  m.delayMs(50);  // 400 samples of a
+  m.delayMs(50);  // 400 samples of a, and the 401st under way
   EXPECT_TRUE(m.voiceBusy());
   m.voicePlay(b);
   m.delayMs(100);  // b (300 samples) is over after 37.5 ms
   EXPECT_FALSE(m.voiceBusy());
   m.voicePlay(c);  // at 150 100 us: its first sample is timeline sample 1201
-  m.delayMs(5);    // at 155 100 us sample 1240 is playing: 39 are over
+  m.delayMs(5);    // at 155 100 us sample 1240 is playing: 39 are over, the 40th is heard
   m.voiceStop();
   m.voiceStop();  // harmless
   m.delayMs(20);
@@ -236,19 +236,19 @@ TEST(HeadlessVoice, RecordsBlocksAndCutsWhatIsReplacedOrStopped) {
   const auto& blocks = m.playedBlocks();
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].startUs, 0);
-  EXPECT_EQ(blocks[0].cutAtSample, 400u);
+  EXPECT_EQ(blocks[0].cutAtSample, 401u);
   EXPECT_EQ(blocks[1].startUs, 50000 + kPollQuantumUs);
   EXPECT_FALSE(blocks[1].cutAtSample);  // ran out by itself
-  EXPECT_EQ(blocks[2].cutAtSample.value_or(0), 39u);
+  EXPECT_EQ(blocks[2].cutAtSample.value_or(0), 40u);
 
   auto audio = m.renderAudio();
   ASSERT_EQ(audio.size(), static_cast<std::size_t>(m.nowUs() / 125));
   std::size_t bStart = (blocks[1].startUs + 124) / 125, cStart = (blocks[2].startUs + 124) / 125;
   for (std::size_t i = 0; i < audio.size(); ++i) {
     std::uint8_t want = 128;
-    if (i < 400) want = 200;
+    if (i < 401) want = 200;
     if (i >= bStart && i < bStart + 300) want = 50;
-    if (i >= cStart && i < cStart + 39) want = 10;
+    if (i >= cStart && i < cStart + 40) want = 10;
     ASSERT_EQ(audio[i], want) << i;
   }
 }

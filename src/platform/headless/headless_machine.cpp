@@ -403,7 +403,12 @@ std::size_t HeadlessMachine::samplesPlayed(const PlayedBlock& block) const {
 
 void HeadlessMachine::cutCurrentBlock() {
   if (blocks_.empty() || blocks_.back().cutAtSample) return;
-  std::size_t played = samplesPlayed(blocks_.back());
+  // The sample under way is heard to its end, and the next block starts with the sample
+  // after it (start times round up), so blocks that follow one another leave no hole.
+  std::int64_t first = (blocks_.back().startUs + kUsPerSample - 1) / kUsPerSample;
+  std::int64_t now = (nowUs_ + kUsPerSample - 1) / kUsPerSample;
+  std::size_t played = std::min(static_cast<std::size_t>(std::max<std::int64_t>(0, now - first)),
+                                blocks_.back().samples.size());
   if (played < blocks_.back().samples.size()) blocks_.back().cutAtSample = played;
 }
 

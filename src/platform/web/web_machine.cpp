@@ -94,6 +94,9 @@ class FlagScope {
   bool& flag_;
 };
 
+// Retrace deadlines passed since the start, for the page to measure the pace by.
+double RetracesPassed = 0;
+
 WebMachine* Of(void* userData) { return static_cast<WebMachine*>(userData); }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* user) {
@@ -127,10 +130,14 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
 // Browser buttons 0 left, 1 middle, 2 right; driver bits 0 left, 1 right, 2 middle.
 std::uint16_t DriverBit(int button) {
   switch (button) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 2;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -142,12 +149,16 @@ void SetCallbacks(void* user, bool on) {
   emscripten_set_keydown_callback(window, user, EM_TRUE, on ? OnKeyDown : nullptr);
   emscripten_set_keyup_callback(window, user, EM_TRUE, on ? OnKeyUp : nullptr);
   emscripten_set_mousemove_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
+  // Leaving the page in a fast move: the way out tells which edge the pointer is beyond.
+  emscripten_set_mouseout_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
   emscripten_set_mousedown_callback(kStage, user, EM_TRUE, on ? OnMouseDown : nullptr);
   emscripten_set_mouseup_callback(document, user, EM_TRUE, on ? OnMouseUp : nullptr);
   emscripten_set_blur_callback(window, user, EM_TRUE, on ? OnBlur : nullptr);
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE double gubbos_retraces() { return RetracesPassed; }
 
 WebMachine::WebMachine(std::string dataDir)
     : dataDir_(std::move(dataDir)),
@@ -181,14 +192,19 @@ void WebMachine::runDueTicks(double now) {
   }
 }
 
-void WebMachine::pump() {
-  if (inTick_) return;
-  const double now = nowUs();
+void WebMachine::serve(double now) {
   runDueTicks(now);
   if (now >= retrace_.next() - kEarlyUs) {
     present(false);
     retrace_.pass(now, kFarBehindUs);
+    ++RetracesPassed;
   }
+}
+
+void WebMachine::pump() {
+  if (inTick_) return;
+  const double now = nowUs();
+  serve(now);
   if (now - lastYieldUs_ > kMaxBusyUs) yieldUntil(now);
 }
 
@@ -197,11 +213,7 @@ void WebMachine::yieldUntil(double untilUs) {
   emptyPolls_ = 0;
   for (bool slept = false;;) {
     const double now = nowUs();
-    runDueTicks(now);
-    if (now >= retrace_.next() - kEarlyUs) {
-      present(false);
-      retrace_.pass(now, kFarBehindUs);
-    }
+    serve(now);
     if (slept && now >= untilUs - kEarlyUs) return;
     double wake = std::min(untilUs, retrace_.next());
     if (tickSink_ && tickLockDepth_ == 0) wake = std::min(wake, ticks_.next());
@@ -472,8 +484,7 @@ std::uint16_t WebMachine::readKey() {
 
 std::uint8_t WebMachine::shiftFlags() {
   pump();
-  const auto bits =
-      static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
+  const auto bits = static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
   if (bits == lastShift_) {
     idlePoll();
   } else {

@@ -54,8 +54,7 @@ class WebMachine : public Machine {
   void finish(int exitCode);
 
   // ---- the page's events (called from the browser's event handlers)
-  bool onKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt,
-                 bool meta);
+  bool onKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt, bool meta);
   void onKeyUp(const char* code);
   void onPointer(double clientX, double clientY, int buttonsHeld);
   bool onButtonDown(int button, double clientX, double clientY);
@@ -106,6 +105,8 @@ class WebMachine : public Machine {
   // gives the browser a turn when the game has kept it waiting too long.
   void pump();
   void runDueTicks(double now);
+  // Ticks that are due, and the frame when a retrace deadline has passed.
+  void serve(double now);
   // Lets the browser run until the time has come, serving retraces and ticks on the way.
   void yieldUntil(double untilUs);
   // A poll that found nothing new: a busy wait yields briefly, a frame loop is not slowed.
@@ -160,7 +161,6 @@ class WebMachine : public Machine {
   // Voice device.
   bool voiceOpen_ = false;
   double busyUntilUs_ = 0;
-
 };
 
 }  // namespace gubbos::platform::web

@@ -20,6 +20,9 @@ mergeInto(LibraryManager.library, {
     offset: 0,
     latency: 0.06,
     lastWhen: 0,
+    // What the page can ask about the sound: blocks started, of which late, and the start
+    // times of the last few (context seconds).
+    stats: {blocks: 0, late: 0, dropped: 0, starts: []},
 
     wakeAudio: function() {
       var AC = window.AudioContext || window.webkitAudioContext;
@@ -91,6 +94,9 @@ mergeInto(LibraryManager.library, {
       if (on) GubbosWeb.wakeAudio();
     };
     Module.gubbosSoundOn = function() { return GubbosWeb.soundOn; };
+    Module.gubbosAudioStats = function() {
+      return JSON.parse(JSON.stringify(GubbosWeb.stats));
+    };
     Module.gubbosAudioState = function() {
       return GubbosWeb.audio ? GubbosWeb.audio.state : 'none';
     };
@@ -116,6 +122,7 @@ mergeInto(LibraryManager.library, {
       }
       ctx.putImageData(GubbosWeb.image, 0, 0);
     }
+    if (!Module.gubbosFrames) Module.gubbosFirstFrameMs = performance.now();
     Module.gubbosFrames = (Module.gubbosFrames | 0) + 1;
   },
 
@@ -154,8 +161,16 @@ mergeInto(LibraryManager.library, {
     source.buffer = buffer;
     source.connect(GubbosWeb.gain);
     var late = ac.currentTime - when;
-    if (late >= count / 8000) return;
+    var stats = GubbosWeb.stats;
+    if (late >= count / 8000) {
+      ++stats.dropped;
+      return;
+    }
+    ++stats.blocks;
+    stats.starts.push(when);
+    if (stats.starts.length > 64) stats.starts.shift();
     if (late > 0) {
+      ++stats.late;
       // Too late for its start: the block keeps its place in time and loses its head.
       source.start(ac.currentTime, late);
     } else {
