@@ -29,8 +29,8 @@ SoakOptions ShortSoak(std::uint64_t seed, double gameSeconds) {
 }
 
 std::size_t CountKind(const SoakReport& r, const std::string& kind) {
-  return static_cast<std::size_t>(std::count_if(
-      r.failures.begin(), r.failures.end(), [&](const Failure& f) { return f.kind == kind; }));
+  return static_cast<std::size_t>(std::count_if(r.failures.begin(), r.failures.end(),
+                                                [&](const Failure& f) { return f.kind == kind; }));
 }
 
 TEST(Soak, CarelessPlayReachesEveryScreenLevelAndResultWithoutAFault) {

@@ -165,7 +165,8 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
 long StatusKb(const std::string& field) {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
   }
   return -1;
 }
@@ -208,8 +209,8 @@ class Soak {
     f.screen = screen_;
     f.message = std::move(message);
     if (machine_ && !options_.shotsDir.empty()) {
-      const std::string path = options_.shotsDir + "/failure-" +
-                               std::to_string(report_.failures.size() + 1) + ".png";
+      const std::string path =
+          options_.shotsDir + "/failure-" + std::to_string(report_.failures.size() + 1) + ".png";
       if (machine_->writePng(path)) f.message += " (screen: " + path + ")";
     }
     if (options_.log) {
@@ -400,8 +401,8 @@ class Soak {
            << ", screen " << ScreenName(screen) << ", RSS " << StatusKb("VmRSS") << " kB";
       options_.log(line.str());
     }
-    if (options_.stopWhenCovered && gameSeconds >= options_.minGameSeconds &&
-        retrace % 70 == 0 && MissingCoverage(report_).empty()) {
+    if (options_.stopWhenCovered && gameSeconds >= options_.minGameSeconds && retrace % 70 == 0 &&
+        MissingCoverage(report_).empty()) {
       targetUs_ = nowUs;
     }
     if (nowUs >= targetUs_) {
@@ -456,8 +457,8 @@ class Soak {
     attemptAmmo_ = play.Ammo;
     attemptInCount_ = play.InCount;
     if (auto expected = player_.TakeExpectedLevel(); expected && *expected != level) {
-      Fail("level", "the code typed should start level " + std::to_string(*expected) +
-                        ", level " + std::to_string(level) + " started (code read: \"" +
+      Fail("level", "the code typed should start level " + std::to_string(*expected) + ", level " +
+                        std::to_string(level) + " started (code read: \"" +
                         program_->flow.EnteredCode + "\")");
     }
     if (pendingFlow_) {
@@ -589,7 +590,8 @@ std::string FormatReport(const SoakReport& r) {
   out << "\nattempts " << r.attempts << ", frames played " << r.playFrames << "\n";
   for (int level = 1; level <= shell::kLevelCount; ++level) {
     out << "  level " << level << ": " << r.attemptsPerLevel[level] << " attempts";
-    for (std::size_t k = 0; k < 4; ++k) out << ", " << kResults[k] << " " << r.resultsPerLevel[level][k];
+    for (std::size_t k = 0; k < 4; ++k)
+      out << ", " << kResults[k] << " " << r.resultsPerLevel[level][k];
     out << "\n";
   }
   std::array<std::int64_t, 4> results{};

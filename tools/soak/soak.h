@@ -29,9 +29,9 @@ struct SoakOptions {
   bool stopWhenCovered = false;
   double minGameSeconds = 0;
   std::vector<platform::FileFault> fileFaults;  // reads of these files go wrong
-  std::string shotsDir;                     // first sight of each screen and failures as PNG
-  double progressEverySeconds = 0;          // game seconds between progress lines; 0: none
-  double memoryEverySeconds = 600;          // game seconds between memory samples
+  std::string shotsDir;                         // first sight of each screen and failures as PNG
+  double progressEverySeconds = 0;              // game seconds between progress lines; 0: none
+  double memoryEverySeconds = 600;              // game seconds between memory samples
   std::function<void(const std::string&)> log;  // progress lines
 };
 
@@ -54,11 +54,11 @@ struct SoakReport {
   std::uint64_t seed = 0;
   double gameSeconds = 0;
   double wallSeconds = 0;
-  int runs = 0;         // program starts
-  int cleanQuits = 0;   // runs the player ended with Esc on the title screen
+  int runs = 0;        // program starts
+  int cleanQuits = 0;  // runs the player ended with Esc on the title screen
   std::array<std::int64_t, kScreenCount> screenVisits{};
   std::array<std::int64_t, kScreenCount> screenRetraces{};
-  std::array<std::int64_t, 11> attemptsPerLevel{};            // index = level
+  std::array<std::int64_t, 11> attemptsPerLevel{};                // index = level
   std::array<std::array<std::int64_t, 4>, 11> resultsPerLevel{};  // [level][PlayResult]
   std::int64_t attempts = 0;
   std::int64_t playFrames = 0;

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   options.dataDir = kDefaultData;
   options.gameSeconds = 3600;
   options.progressEverySeconds = 600;
+  options.memoryEverySeconds = 3600;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

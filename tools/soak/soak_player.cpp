@@ -103,8 +103,8 @@ Player::KeyPress Player::RandomKey(bool allowEsc) {
     if (kind < 40) {
       static constexpr std::string_view kChars =
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -=[];',./`\\!@#$%^&*()";
-      const auto key = platform::KeyForChar(kChars[static_cast<std::size_t>(
-          rng_.Below(static_cast<int>(kChars.size())))]);
+      const auto key = platform::KeyForChar(
+          kChars[static_cast<std::size_t>(rng_.Below(static_cast<int>(kChars.size())))]);
       if (!key) continue;
       k = {key->first, key->second};
     } else if (kind < 75) {
@@ -606,7 +606,21 @@ void Player::PlanPlay(const Observation& obs) {
   if (buttonDown_) Up();
 
   // The weights of the gestures, by temper.
-  enum G { Snipe, Sweep, Bomb, Mine, Select, Click, DragG, ScrollG, Pause, Keys, ChordG, Idle, Esc };
+  enum G {
+    Snipe,
+    Sweep,
+    Bomb,
+    Mine,
+    Select,
+    Click,
+    DragG,
+    ScrollG,
+    Pause,
+    Keys,
+    ChordG,
+    Idle,
+    Esc
+  };
   std::array<int, 13> w{};
   switch (temper_) {
     case Temper::Sharp:
@@ -625,10 +639,9 @@ void Player::PlanPlay(const Observation& obs) {
   int g = 0;
   while (pick >= w[static_cast<std::size_t>(g)]) pick -= w[static_cast<std::size_t>(g++)];
 
-  const bool gunReady = play.SelectedWeapon <= gameplay::kGun &&
-                        play.Ammo[play.SelectedWeapon] > 0 &&
-                        (play.SelectedWeapon == gameplay::kMachineGun ||
-                         play.SelectedWeapon == gameplay::kGun);
+  const bool gunReady =
+      play.SelectedWeapon <= gameplay::kGun && play.Ammo[play.SelectedWeapon] > 0 &&
+      (play.SelectedWeapon == gameplay::kMachineGun || play.SelectedWeapon == gameplay::kGun);
   switch (g) {
     case Snipe:
     case Sweep:
@@ -695,11 +708,12 @@ std::string Player::FieldText(char field) {
   if (rng_.Chance(0.25)) {
     // Nonsense, as a careless hand types it.
     static constexpr std::array<std::string_view, 12> kJunk{
-        "",     "-1",    "65535", "4294967296", "99999999999999999999", "abc",
-        " 12",  "+7",    "1e5",   "257",        "--3",                  "0x10"};
+        "",    "-1",  "65535", "4294967296", "99999999999999999999", "abc", " 12", "+7",
+        "1e5", "257", "--3",   "0x10"};
     if (rng_.Chance(0.7)) return std::string(kJunk[static_cast<std::size_t>(rng_.Below(12))]);
     std::string s;
-    for (int i = rng_.Range(1, 30); i > 0; --i) s.push_back(static_cast<char>('0' + rng_.Below(10)));
+    for (int i = rng_.Range(1, 30); i > 0; --i)
+      s.push_back(static_cast<char>('0' + rng_.Below(10)));
     return s;
   }
   switch (field) {

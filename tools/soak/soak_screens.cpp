@@ -56,8 +56,8 @@ bool IsCodeEntry(Pixels p) {
 
 std::string_view ScreenName(Screen screen) {
   static constexpr std::array<std::string_view, kScreenCount> kNames{
-      "text",   "logo",   "title",  "code entry",   "level intro", "play",    "inspector",
-      "stalled", "result", "killed", "final",       "instructions", "contact", "transition"};
+      "text",    "logo",   "title",  "code entry", "level intro",  "play",    "inspector",
+      "stalled", "result", "killed", "final",      "instructions", "contact", "transition"};
   return kNames[static_cast<std::size_t>(screen)];
 }
 
