@@ -12,7 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/sdl/key_map.h"
-#include "platform/sdl/mouse_driver.h"
+#include "platform/common/mouse_driver.h"
 #include "platform/sdl/retrace_clock.h"
 #include "platform/sdl/tick_timer.h"
 #include "platform/sdl/voice_scheduler.h"

@@ -1,9 +1,9 @@
-#include "platform/sdl/mouse_driver.h"
+#include "platform/common/mouse_driver.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace gubbos::platform::sdl {
+namespace gubbos::platform {
 namespace {
 
 // The driver's arrow until a program installs its own: a white arrow with a black rim.
@@ -107,4 +107,4 @@ void MouseDriver::drawCursor(std::span<std::uint8_t, kScreenBytes> frame) const 
   }
 }
 
-}  // namespace gubbos::platform::sdl
+}  // namespace gubbos::platform

@@ -1,8 +1,8 @@
-#include "platform/sdl/mouse_driver.h"
+#include "platform/common/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
-namespace gubbos::platform::sdl {
+namespace gubbos::platform {
 namespace {
 
 TEST(MouseDriver, ResetCentresHidesAndOpensTheFullRange) {
@@ -89,4 +89,4 @@ TEST(MouseDriver, CursorIsClippedAtTheScreenEdges) {
 }
 
 }  // namespace
-}  // namespace gubbos::platform::sdl
+}  // namespace gubbos::platform
