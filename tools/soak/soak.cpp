@@ -225,6 +225,10 @@ class Soak {
     platform::HeadlessOptions ho;
     ho.dataDir = options_.dataDir;
     ho.fileFaults = options_.fileFaults;
+    // Now and then a machine without a sound card, or one whose display test fails so the
+    // program asks about the VGA card.
+    ho.sound = run_ % 4 != 3;
+    ho.vga = run_ % 7 != 6;
     // Every run starts the program's own generator somewhere else, repeatably.
     Rng seeds(options_.seed * 1000003ull + static_cast<std::uint64_t>(run_));
     ho.seed = static_cast<std::uint32_t>(seeds.Next());
@@ -234,6 +238,7 @@ class Soak {
     endRequested_ = false;
     titleSeen_ = false;
     screen_ = Screen::Text;
+    screenKnown_ = false;
     lastMajor_ = Screen::Text;
     unchanged_ = 0;
     lastFingerprint_ = 0;
@@ -348,7 +353,7 @@ class Soak {
     if (screen == Screen::Title) titleSeen_ = true;
     const auto s = static_cast<std::size_t>(screen);
     ++report_.screenRetraces[s];
-    if (screen != screen_) {
+    if (screen != screen_ || !screenKnown_) {
       ++report_.screenVisits[s];
       if (screen == Screen::Inspector) ++report_.inspectorOpenings;
       if (report_.screenVisits[s] == 1 && !options_.shotsDir.empty()) {
@@ -357,6 +362,7 @@ class Soak {
       OnScreenChange(screen);
     }
     screen_ = screen;
+    screenKnown_ = true;
     if (screen != Screen::Transition && screen != Screen::Text && screen != Screen::Stalled &&
         screen != Screen::Inspector && screen != Screen::Play) {
       lastMajor_ = screen;
@@ -522,6 +528,7 @@ class Soak {
   bool endSampled_ = false;
   bool titleSeen_ = false;
   Screen screen_ = Screen::Text;
+  bool screenKnown_ = false;
   Screen lastMajor_ = Screen::Text;
   std::int64_t unchanged_ = 0;
   std::uint64_t lastFingerprint_ = 0;

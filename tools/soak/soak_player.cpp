@@ -293,6 +293,8 @@ void Player::Plan(const Observation& obs) {
       PlanInfo();
       break;
     case Screen::Text:
+      PlanText();
+      break;
     case Screen::Logo:
     case Screen::Transition:
       PlanTransition();
@@ -681,6 +683,14 @@ void Player::PlanPlay(const Observation& obs) {
       PauseAndResume();
       break;
     case Keys:
+      if (rng_.Chance(0.1)) {
+        // A hand on the keyboard: more keys in one go than the BIOS buffer holds.
+        for (int i = rng_.Range(10, 30); i > 0; --i) {
+          const KeyPress k = RandomKey(false);
+          Key(k.scan, k.ascii);
+        }
+        Wait(rng_.Range(5, 30));
+      }
       JunkKeys(rng_.Range(1, 4), false);
       if (rng_.Chance(0.2)) {
         Shift(static_cast<std::uint8_t>(rng_.Below(256) & ~kChordBits));
@@ -718,9 +728,12 @@ std::string Player::FieldText(char field) {
   }
   switch (field) {
     case 'X':
-      return std::to_string(rng_.Range(0, 625));
+      // Mostly in the world, sometimes just off either side (negative as the low 16 bits).
+      return std::to_string(rng_.Chance(0.8) ? rng_.Range(0, 625)
+                                             : (rng_.Range(-40, 700) + 65536) % 65536);
     case 'Y':
-      return std::to_string(rng_.Range(0, 135));
+      return std::to_string(rng_.Chance(0.8) ? rng_.Range(0, 135)
+                                             : (rng_.Range(-40, 220) + 65536) % 65536);
     case 'I':
       return std::to_string(rng_.Range(0, 30));
     case 'J': {
@@ -832,6 +845,19 @@ void Player::PlanInfo() {
   if (rng_.Chance(0.3)) Click(rng_.Range(0, 319), rng_.Range(0, 199), rng_.Range(1, 5));
   const KeyPress k = RandomKey(true);
   Key(k.scan, k.ascii);
+  Wait(rng_.Range(20, 60));
+}
+
+void Player::PlanText() {
+  // The only question asked in text mode is whether there is a VGA card after all.
+  Wait(rng_.Range(5, 100));
+  for (int i = rng_.Below(4); i > 0; --i) {
+    KeyPress k = RandomKey(true);
+    if (k.ascii == 'n' || k.ascii == 'N' || k.ascii == 'y' || k.ascii == 'Y') continue;
+    Key(k.scan, k.ascii);
+    Wait(rng_.Range(1, 20));
+  }
+  Char(rng_.Chance(0.5) ? 'y' : 'Y');
   Wait(rng_.Range(20, 60));
 }
 

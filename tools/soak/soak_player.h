@@ -108,6 +108,7 @@ class Player {
   void PlanStalled();
   void PlanResult(const Observation& obs);
   void PlanInfo();
+  void PlanText();
   void PlanTransition();
 
   // Play gestures.
