@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: a normal build, the thread sanitizer over the
-# timer and audio threads, then address and undefined sanitizers with the fuzzers.
+# timer and audio threads, the browser page in headless Chromium, then address and undefined
+# sanitizers with the fuzzers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
@@ -18,12 +19,13 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBO
 cmake --build "$root/build-tsan" -j"$jobs"
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest -j"$jobs" --timeout 600 -L tsan)
 
-# The browser build, when one has been made (scripts/web.sh) and Chromium is there: brought up
-# to date, then played in headless Chromium.
-if [ -d "$root/build-web/site" ] && command -v chromium >/dev/null 2>&1 && command -v node >/dev/null 2>&1; then
+# The browser build, played in headless Chromium. GUBBOS_SKIP_WEB=1 leaves it out.
+if [ "${GUBBOS_SKIP_WEB:-0}" != 1 ]; then
   echo "== web page in headless Chromium"
-  if [ -f "$root/build-web/CMakeCache.txt" ] && command -v emcc >/dev/null 2>&1; then
-    NODE_PATH="${NODE_PATH:-/usr/share/nodejs}" cmake --build "$root/build-web" -j"$jobs"
+  bash "$root/scripts/web.sh"
+  if ! command -v chromium >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq chromium npm
   fi
   (cd "$root/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; } &&
     node run.mjs)

@@ -109,8 +109,7 @@ bool HardwareOpenGl() {
   // leak checker looks; sanitizer runs take the software renderer without asking it.
   return false;
 #endif
-  SDL_Window* probe =
-      SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return false;
   bool hardware = false;
   if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
@@ -168,8 +167,8 @@ SdlMachine::~SdlMachine() {
 }
 
 std::int64_t SdlMachine::nowUs() const {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now() - epoch_)
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               epoch_)
       .count();
 }
 
@@ -184,14 +183,21 @@ bool SdlMachine::openVideo(bool offscreen) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   videoReal_ = driver != "offscreen" && driver != "dummy" && driver != "evdev";
+  // SDL falls back on a window nobody sees when there is no display; unless that is what
+  // was asked for, it counts as no display at all.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!videoReal_ && !offscreen && (asked == nullptr || *asked == '\0')) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
 
   // As large a whole multiple of 320 x 240 as fits comfortably on the desktop.
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   int scale = std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240);
   scale = std::max(scale, 1);
-  window_ = SDL_CreateWindow("Gubbos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Gubbos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                             240 * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -325,8 +331,8 @@ void SdlMachine::toggleFullscreen() {
 void SdlMachine::updatePointerConfinement() {
   if (!window_ || !videoReal_) return;
   float x, y, w, h;
-  const bool confine = mode_ == kModeGraphics && hasFocus_ && !shutdownPending_ &&
-                       viewInWindow(x, y, w, h);
+  const bool confine =
+      mode_ == kModeGraphics && hasFocus_ && !shutdownPending_ && viewInWindow(x, y, w, h);
   if (!confine) {
     SDL_SetWindowMouseRect(window_, nullptr);
     SDL_SetWindowMouseGrab(window_, SDL_FALSE);
@@ -346,8 +352,8 @@ void SdlMachine::present(bool capture, Picture* picture) {
     composed_ = screen_;
     if (mouse_.visible()) mouse_.drawCursor(composed_);
   }
-  const bool same = shownMode_ == mode_ && (!graphics || (composed_ == shownFrame_ &&
-                                                          dac_ == shownDac_));
+  const bool same =
+      shownMode_ == mode_ && (!graphics || (composed_ == shownFrame_ && dac_ == shownDac_));
   if (same && !redraw_ && !capture) return;
 
   int outW = 0, outH = 0;
@@ -383,8 +389,7 @@ void SdlMachine::present(bool capture, Picture* picture) {
     picture->width = outW;
     picture->height = outH;
     picture->rgb.assign(static_cast<std::size_t>(outW) * outH * 3, 0);
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture->rgb.data(),
-                         outW * 3);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture->rgb.data(), outW * 3);
   }
   SDL_RenderPresent(renderer_);
   redraw_ = false;
@@ -527,13 +532,26 @@ void SdlMachine::handleKey(const SDL_Event& event, bool down) {
   const SDL_Scancode sc = event.key.keysym.scancode;
   const auto mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
   switch (sc) {
-    case SDL_SCANCODE_LSHIFT: leftShift_ = down; return;
-    case SDL_SCANCODE_RSHIFT: rightShift_ = down; return;
-    case SDL_SCANCODE_LCTRL: leftCtrl_ = down; return;
-    case SDL_SCANCODE_RCTRL: rightCtrl_ = down; return;
-    case SDL_SCANCODE_LALT: leftAlt_ = down; return;
-    case SDL_SCANCODE_RALT: rightAlt_ = down; return;
-    default: break;
+    case SDL_SCANCODE_LSHIFT:
+      leftShift_ = down;
+      return;
+    case SDL_SCANCODE_RSHIFT:
+      rightShift_ = down;
+      return;
+    case SDL_SCANCODE_LCTRL:
+      leftCtrl_ = down;
+      return;
+    case SDL_SCANCODE_RCTRL:
+      rightCtrl_ = down;
+      return;
+    case SDL_SCANCODE_LALT:
+      leftAlt_ = down;
+      return;
+    case SDL_SCANCODE_RALT:
+      rightAlt_ = down;
+      return;
+    default:
+      break;
   }
   // The lock states as the system keeps them, which also knows about their lights.
   capsLock_ = (mods & KMOD_CAPS) != 0;
@@ -586,9 +604,10 @@ bool SdlMachine::readStdinKey() {
   unsigned char c = 0;
   const ssize_t got = ::read(STDIN_FILENO, &c, 1);
   if (got <= 0) {
-    // Nobody left to answer: end as if the window had been closed.
+    // The end of the input: once the keys typed before it are used up, a read that waits for
+    // another ends the game as if the window had been closed.
     keysFromStdin_ = false;
-    requestShutdown();
+    stdinEnded_ = true;
     return false;
   }
   keys_.push(KeyFromCharacter(c));
@@ -751,6 +770,10 @@ std::uint16_t SdlMachine::readKey() {
   for (;;) {
     service();
     if (!keys_.empty()) return keys_.pop();
+    if (stdinEnded_ && !shutdownPending_) {
+      requestShutdown();
+      continue;  // the next service throws it
+    }
     // Leaving, and nobody will type any more: the key that backs out of everything.
     if (shutdownPending_) return 0x011B;
     sleepUs(kIdleSleepUs);
@@ -933,8 +956,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 std::unique_ptr<Machine> MakeSdlMachine() { return std::make_unique<sdl::SdlMachine>(); }
 
 void ReportSdlExit(Machine& machine, int exitCode) {
-  if (auto* sdlMachine = dynamic_cast<sdl::SdlMachine*>(&machine))
-    sdlMachine->reportExit(exitCode);
+  if (auto* sdlMachine = dynamic_cast<sdl::SdlMachine*>(&machine)) sdlMachine->reportExit(exitCode);
 }
 
 }  // namespace gubbos::platform
