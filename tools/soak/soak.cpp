@@ -81,8 +81,13 @@ class SoakMachine final : public platform::HeadlessMachine {
     const std::int64_t n = std::max<std::int64_t>(0, nowUs() / kUsPerSample - first);
     return std::min(static_cast<std::size_t>(n), length_);
   }
+  // As the headless machine cuts: the sample under way is heard to its end.
   void cut() {
-    if (playing_) end_ = std::min(end_, played());
+    if (!playing_) return;
+    const std::int64_t first = (startUs_ + kUsPerSample - 1) / kUsPerSample;
+    const std::int64_t now = (nowUs() + kUsPerSample - 1) / kUsPerSample;
+    end_ = std::min(
+        end_, std::min(static_cast<std::size_t>(std::max<std::int64_t>(0, now - first)), length_));
   }
 
   bool playing_ = false;
