@@ -600,6 +600,7 @@ TEST_F(SdlMachineTest, WithoutASoundDeviceTheGameRunsSilentAndTheWindowStays) {
   machine->voiceClose();
   machine->waitRetrace();
   EXPECT_TRUE(machine->windowOpen());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // the tests after this one play sound again
 }
 
 class FileTest : public SdlMachineTest {
