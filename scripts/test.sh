@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: a normal build, the thread sanitizer over the
-# timer and audio threads, then address and undefined sanitizers with the fuzzers.
+# timer and audio threads, the browser page in headless Chromium, then address and undefined
+# sanitizers with the fuzzers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
@@ -13,15 +14,30 @@ cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --timeout 600 -LE fuzz)
 
 echo "== thread sanitizer"
-cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBOS_WERROR=ON \
-  -DGUBBOS_SANITIZE=thread -DGUBBOS_BENCH=OFF >/dev/null
+# The sanitizer builds keep line tables for their reports, and build quicker at -O1.
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -DGUBBOS_WERROR=ON -DGUBBOS_BENCH=OFF)
+cmake -S "$root" -B "$root/build-tsan" "${sanitized[@]}" \
+  -DGUBBOS_SANITIZE=thread >/dev/null
 cmake --build "$root/build-tsan" -j"$jobs"
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest -j"$jobs" --timeout 600 -L tsan)
 
+# The browser build, played in headless Chromium. GUBBOS_SKIP_WEB=1 leaves it out.
+if [ "${GUBBOS_SKIP_WEB:-0}" != 1 ]; then
+  echo "== web page in headless Chromium"
+  bash "$root/scripts/web.sh"
+  if ! command -v chromium >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq chromium npm
+  fi
+  (cd "$root/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; } &&
+    node run.mjs)
+fi
+
 echo "== address and undefined sanitizers, fuzzers"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBOS_WERROR=ON \
+cmake -S "$root" -B "$root/build-asan" "${sanitized[@]}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DGUBBOS_SANITIZE=address,undefined -DGUBBOS_FUZZ=ON -DGUBBOS_BENCH=OFF >/dev/null
+  -DGUBBOS_SANITIZE=address,undefined -DGUBBOS_FUZZ=ON -DGUBBOS_FUZZ_SECONDS=10 >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 cd "$root/build-asan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j"$jobs" --timeout 900

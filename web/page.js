@@ -38,7 +38,7 @@ var Module = (function() {
   keepFocusOff(soundButton);
   keepFocusOff(fullscreenButton);
 
-  fullscreenButton.addEventListener('click', function() {
+  function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
       return;
@@ -49,7 +49,17 @@ var Module = (function() {
       entered.then(function() { return navigator.keyboard.lock(['Escape']); })
           .catch(function() {});
     }
-  });
+  }
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+
+  // Alt+Enter switches too, as in the desktop game, and never reaches the game.
+  window.addEventListener('keydown', function(e) {
+    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (!e.repeat) toggleFullscreen();
+    }
+  }, true);
 
   soundButton.addEventListener('click', function() {
     var on = soundButton.getAttribute('aria-pressed') !== 'true';

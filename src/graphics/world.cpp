@@ -67,8 +67,12 @@ void World::PutWorldBlock(std::span<const std::uint8_t> buffer, std::int16_t x, 
         std::memcpy(dest, source, width);
         continue;
       }
+      // Written without a branch so the compiler can do a row many pixels at a time.
+      const std::uint8_t* __restrict from = source;
+      std::uint8_t* __restrict to = dest;
       for (std::size_t i = 0; i < width; ++i) {
-        if (source[i] != 0) dest[i] = source[i];
+        const std::uint8_t s = from[i];
+        to[i] = s != 0 ? s : to[i];
       }
     }
     return;
@@ -94,8 +98,13 @@ void World::PutWorldBlockBehind(std::span<const std::uint8_t> buffer, std::int16
     for (int j = 0; j < h; ++j) {
       const std::uint8_t* source = &buffer[static_cast<std::size_t>(j) * width];
       std::uint8_t* dest = &At(x, y + j);
+      const std::uint8_t* __restrict from = source;
+      std::uint8_t* __restrict to = dest;
       for (std::size_t i = 0; i < width; ++i) {
-        if (source[i] != 0 && !InFront(dest[i])) dest[i] = source[i];
+        const std::uint8_t s = from[i];
+        const std::uint8_t d = to[i];
+        const bool inFront = static_cast<std::uint8_t>(d - 224) < 16;
+        to[i] = (s != 0 && !inFront) ? s : d;
       }
     }
     return;

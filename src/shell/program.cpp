@@ -42,6 +42,7 @@ int Exit(Program& program, int code) {
 int RunProgram(platform::Machine& machine, const ProgramHooks& hooks) {
   Program program(machine);
   program.hooks = hooks;
+  if (hooks.onStart) hooks.onStart(program);
   try {
     try {
       StartModules(program);

@@ -27,12 +27,16 @@
 
 namespace gubbos::shell {
 
+struct Program;
+
 // Entries for tests and tools; the game itself runs with none of them.
 struct ProgramHooks {
   // Play one attempt at this level right after start-up, then shut down.
   std::optional<std::uint8_t> startLevel;
   // Called after every attempt with the level and its result.
   std::function<void(std::uint8_t level, gameplay::PlayResult result)> onResult;
+  // Called once the program is built, before anything runs, so a tool can watch its state.
+  std::function<void(Program& program)> onStart;
 };
 
 struct Program {

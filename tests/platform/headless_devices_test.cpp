@@ -131,15 +131,19 @@ TEST(HeadlessMouse, PositionsAreDriverUnitsClampedToTheRanges) {
   EXPECT_EQ(m.mouseState().buttons, 0);
 }
 
-TEST(HeadlessMouse, ShowAndHideAreAFlag) {
+TEST(HeadlessMouse, ShowAndHideCountLikeTheDriver) {
   HeadlessMachine m;
   EXPECT_FALSE(m.cursorVisible());
-  m.mouseHide();
   m.mouseShow();
   EXPECT_TRUE(m.cursorVisible());
-  m.mouseShow();
+  m.mouseShow();  // never above shown
   m.mouseHide();
   EXPECT_FALSE(m.cursorVisible());
+  m.mouseHide();  // two hides need two shows
+  m.mouseShow();
+  EXPECT_FALSE(m.cursorVisible());
+  m.mouseShow();
+  EXPECT_TRUE(m.cursorVisible());
 }
 
 class HeadlessCursor : public ::testing::Test {

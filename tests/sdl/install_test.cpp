@@ -48,8 +48,8 @@ TEST_F(InstallTest, PutsTheGameItsDataALauncherAnEntryAndAnIcon) {
   std::ifstream desktop(prefix / "share/applications/gubbos.desktop");
   std::stringstream text;
   text << desktop.rdbuf();
-  for (const char* line : {"[Desktop Entry]", "Type=Application", "Exec=gubbos", "Icon=gubbos",
-                           "Terminal=false"})
+  for (const char* line :
+       {"[Desktop Entry]", "Type=Application", "Exec=gubbos", "Icon=gubbos", "Terminal=false"})
     EXPECT_NE(text.str().find(line), std::string::npos) << line;
 }
 

@@ -12,19 +12,19 @@ struct ScanCase {
 
 TEST(KeyMap, ScanCodesFollowThePcKeyPositions) {
   const ScanCase cases[] = {
-      {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_1, 2},         {SDL_SCANCODE_9, 10},
-      {SDL_SCANCODE_0, 11},         {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
-      {SDL_SCANCODE_Q, 16},         {SDL_SCANCODE_P, 25},        {SDL_SCANCODE_RETURN, 28},
-      {SDL_SCANCODE_KP_ENTER, 28},  {SDL_SCANCODE_A, 30},        {SDL_SCANCODE_L, 38},
-      {SDL_SCANCODE_Z, 44},         {SDL_SCANCODE_M, 50},        {SDL_SCANCODE_SPACE, 57},
-      {SDL_SCANCODE_F1, 59},        {SDL_SCANCODE_F2, 60},       {SDL_SCANCODE_F3, 61},
-      {SDL_SCANCODE_F10, 68},       {SDL_SCANCODE_UP, 72},       {SDL_SCANCODE_LEFT, 75},
-      {SDL_SCANCODE_RIGHT, 77},     {SDL_SCANCODE_DOWN, 80},     {SDL_SCANCODE_KP_8, 72},
-      {SDL_SCANCODE_KP_4, 75},      {SDL_SCANCODE_KP_6, 77},     {SDL_SCANCODE_KP_2, 80},
-      {SDL_SCANCODE_LSHIFT, 42},    {SDL_SCANCODE_RSHIFT, 54},   {SDL_SCANCODE_LCTRL, 29},
-      {SDL_SCANCODE_LALT, 56},      {SDL_SCANCODE_CAPSLOCK, 58}, {SDL_SCANCODE_HOME, 71},
-      {SDL_SCANCODE_PAGEDOWN, 81},  {SDL_SCANCODE_INSERT, 82},   {SDL_SCANCODE_DELETE, 83},
-      {SDL_SCANCODE_MINUS, 12},     {SDL_SCANCODE_GRAVE, 41},    {SDL_SCANCODE_SLASH, 53},
+      {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_9, 10},
+      {SDL_SCANCODE_0, 11},          {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
+      {SDL_SCANCODE_Q, 16},          {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_RETURN, 28},
+      {SDL_SCANCODE_KP_ENTER, 28},   {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_L, 38},
+      {SDL_SCANCODE_Z, 44},          {SDL_SCANCODE_M, 50},         {SDL_SCANCODE_SPACE, 57},
+      {SDL_SCANCODE_F1, 59},         {SDL_SCANCODE_F2, 60},        {SDL_SCANCODE_F3, 61},
+      {SDL_SCANCODE_F10, 68},        {SDL_SCANCODE_UP, 72},        {SDL_SCANCODE_LEFT, 75},
+      {SDL_SCANCODE_RIGHT, 77},      {SDL_SCANCODE_DOWN, 80},      {SDL_SCANCODE_KP_8, 72},
+      {SDL_SCANCODE_KP_4, 75},       {SDL_SCANCODE_KP_6, 77},      {SDL_SCANCODE_KP_2, 80},
+      {SDL_SCANCODE_LSHIFT, 42},     {SDL_SCANCODE_RSHIFT, 54},    {SDL_SCANCODE_LCTRL, 29},
+      {SDL_SCANCODE_LALT, 56},       {SDL_SCANCODE_CAPSLOCK, 58},  {SDL_SCANCODE_HOME, 71},
+      {SDL_SCANCODE_PAGEDOWN, 81},   {SDL_SCANCODE_INSERT, 82},    {SDL_SCANCODE_DELETE, 83},
+      {SDL_SCANCODE_MINUS, 12},      {SDL_SCANCODE_GRAVE, 41},     {SDL_SCANCODE_SLASH, 53},
       {SDL_SCANCODE_APPLICATION, 0}, {SDL_SCANCODE_UNKNOWN, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(PcScanCode(c.key), c.scan) << SDL_GetScancodeName(c.key);
@@ -84,7 +84,7 @@ TEST(KeyMap, CharactersFollowShiftCapsAndControl) {
 
 TEST(KeyMap, TypedTextGivesPcCharacters) {
   EXPECT_EQ(TextCharacter("@"), '@');
-  EXPECT_EQ(TextCharacter("\xC3\xA4"), 0x84);  // a umlaut
+  EXPECT_EQ(TextCharacter("\xC3\xA4"), 0x84);   // a umlaut
   EXPECT_EQ(TextCharacter("\xE2\x82\xAC"), 0);  // the euro sign has no PC character
   EXPECT_EQ(TextCharacter(""), 0);
 }

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sanitized.h"
@@ -95,9 +97,12 @@ TEST(FitAspectView, ShowsTheScreenAsFourToThreeCentred) {
     ViewRect view;
   };
   const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},      {960, 720, {0, 0, 960, 720}},
-      {1000, 600, {100, 0, 800, 600}},   {640, 800, {0, 160, 640, 480}},
-      {1920, 1080, {240, 0, 1440, 1080}}, {320, 200, {26, 0, 267, 200}},
+      {640, 480, {0, 0, 640, 480}},
+      {960, 720, {0, 0, 960, 720}},
+      {1000, 600, {100, 0, 800, 600}},
+      {640, 800, {0, 160, 640, 480}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {320, 200, {26, 0, 267, 200}},
       {0, 100, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(FitAspectView(c.w, c.h), c.view) << c.w << "x" << c.h;
@@ -267,28 +272,28 @@ TEST_P(ShutdownTest, ThrowsOnceFromWhateverCallRunsThenLetsTheShutdownThrough) {
   EXPECT_EQ(machine->exitMessage(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ShutdownTest,
-    ::testing::Values(ShutdownCase{"quit event",
-                                   [] {
-                                     SDL_Event event{};
-                                     event.type = SDL_QUIT;
-                                     SDL_PushEvent(&event);
-                                   }},
-                      ShutdownCase{"window closed",
-                                   [] {
-                                     SDL_Event event{};
-                                     event.type = SDL_WINDOWEVENT;
-                                     event.window.event = SDL_WINDOWEVENT_CLOSE;
-                                     SDL_PushEvent(&event);
-                                   }},
-                      ShutdownCase{"Ctrl+C", [] { std::raise(SIGINT); }}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Causes, ShutdownTest,
+                         ::testing::Values(ShutdownCase{"quit event",
+                                                        [] {
+                                                          SDL_Event event{};
+                                                          event.type = SDL_QUIT;
+                                                          SDL_PushEvent(&event);
+                                                        }},
+                                           ShutdownCase{"window closed",
+                                                        [] {
+                                                          SDL_Event event{};
+                                                          event.type = SDL_WINDOWEVENT;
+                                                          event.window.event =
+                                                              SDL_WINDOWEVENT_CLOSE;
+                                                          SDL_PushEvent(&event);
+                                                        }},
+                                           ShutdownCase{"Ctrl+C", [] { std::raise(SIGINT); }}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 TEST_F(SdlMachineTest, AShutdownReachesABlockingKeyRead) {
   openGraphics();
@@ -386,9 +391,8 @@ TEST_F(SdlMachineTest, ThePointerMapsOntoDriverUnitsThroughThePicture) {
     std::uint16_t ux, uy;
   };
   const Case cases[] = {
-      {100, 0, 0, 0},     {899, 599, 639, 199}, {500, 300, 320, 100},
-      {20, 300, 0, 100},  {990, 10, 639, 3},    {101, 2, 1, 0},
-      {102, 3, 2, 1},
+      {100, 0, 0, 0},    {899, 599, 639, 199}, {500, 300, 320, 100}, {20, 300, 0, 100},
+      {990, 10, 639, 3}, {101, 2, 1, 0},       {102, 3, 2, 1},
   };
   for (const auto& c : cases) {
     pushMotion(c.x, c.y);
@@ -427,8 +431,37 @@ TEST_F(SdlMachineTest, AClickBetweenTwoPollsIsStillSeen) {
   EXPECT_EQ(machine->mouseState().buttons, 4);
 }
 
-TEST_F(SdlMachineTest, WithoutAnyVideoTheTestSaysNoVgaAndKeysComeFromTheTerminal) {
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+// Restores an environment variable when the test is over.
+class EnvironmentGuard {
+ public:
+  explicit EnvironmentGuard(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+  }
+  ~EnvironmentGuard() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+class NoDisplayTest : public SdlMachineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoDisplayTest, TheTestSaysNoVgaAndKeysComeFromTheTerminal) {
+  EnvironmentGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  if (*GetParam()) {
+    setenv("SDL_VIDEODRIVER", GetParam(), 1);
+  } else {
+    // Left to itself SDL would fall back on an invisible window; that is no display.
+    unsetenv("SDL_VIDEODRIVER");
+  }
   const DisplayCombination answer = machine->readDisplayCombination();
   EXPECT_EQ(answer.al, 0x1A);
   EXPECT_EQ(answer.activeCode, 0x04);
@@ -441,18 +474,27 @@ TEST_F(SdlMachineTest, WithoutAnyVideoTheTestSaysNoVgaAndKeysComeFromTheTerminal
   ASSERT_EQ(write(pipeFds[1], "xY\n", 3), 3);
   EXPECT_EQ(machine->readKey(), 0x2D78);
   EXPECT_EQ(machine->readKey(), 0x1559);
-  EXPECT_EQ(machine->readKey(), 0x1C0D);
   // The game goes on: on an invisible screen.
   machine->setVideoMode(kModeGraphics);
   EXPECT_TRUE(machine->windowOpen());
   EXPECT_EQ(machine->videoDriver(), "offscreen");
-  // The end of the input is the end of the game.
+  // Keys typed before the end of the input still count; a read after them ends the game.
+  ASSERT_EQ(write(pipeFds[1], "q", 1), 1);
   close(pipeFds[1]);
+  machine->shiftFlags();
+  machine->shiftFlags();
+  EXPECT_EQ(machine->readKey(), 0x1C0D);
+  EXPECT_EQ(machine->readKey(), 0x1071);
   EXPECT_THROW(machine->readKey(), ShutdownRequest);
   dup2(savedStdin, STDIN_FILENO);
   close(savedStdin);
   close(pipeFds[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NoDisplayTest, ::testing::Values("no-such-driver", ""),
+                         [](const auto& info) {
+                           return std::string(*info.param ? "UnknownDriver" : "NoneAsked");
+                         });
 
 TEST_F(SdlMachineTest, VoiceDevicePlaysStopsAndTellsWhenBusy) {
   openGraphics();
@@ -535,14 +577,15 @@ TEST_F(SdlMachineTest, BlockStartLatencyOfTheAudioDevice) {
   machine->delayMs(200);
   const auto stats = machine->voiceStats();
   ASSERT_GT(stats.blocksStarted, 30);
-  std::printf("block-start latency (voicePlay to the callback taking the first sample), "
-              "%s driver: mean %.1f ms, min %.1f ms, max %.1f ms over %lld blocks; "
-              "schedule latency %lld samples; late starts %lld\n",
-              SDL_GetCurrentAudioDriver(), stats.latencySumUs / 1000.0 / stats.blocksStarted,
-              stats.latencyMinUs / 1000.0, stats.latencyMaxUs / 1000.0,
-              static_cast<long long>(stats.blocksStarted),
-              static_cast<long long>(machine->voiceLatencySamples()),
-              static_cast<long long>(stats.lateStarts));
+  std::printf(
+      "block-start latency (voicePlay to the callback taking the first sample), "
+      "%s driver: mean %.1f ms, min %.1f ms, max %.1f ms over %lld blocks; "
+      "schedule latency %lld samples; late starts %lld\n",
+      SDL_GetCurrentAudioDriver(), stats.latencySumUs / 1000.0 / stats.blocksStarted,
+      stats.latencyMinUs / 1000.0, stats.latencyMaxUs / 1000.0,
+      static_cast<long long>(stats.blocksStarted),
+      static_cast<long long>(machine->voiceLatencySamples()),
+      static_cast<long long>(stats.lateStarts));
   EXPECT_EQ(stats.lateStarts, 0);
 }
 
@@ -557,6 +600,7 @@ TEST_F(SdlMachineTest, WithoutASoundDeviceTheGameRunsSilentAndTheWindowStays) {
   machine->voiceClose();
   machine->waitRetrace();
   EXPECT_TRUE(machine->windowOpen());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // the tests after this one play sound again
 }
 
 class FileTest : public SdlMachineTest {

@@ -159,13 +159,17 @@ TEST(TickTimer, ATickMayTakeTheLockAndRemoveItself) {
 // Records when each tick came against the time it was due.
 class JitterSink : public TickSink {
  public:
-  explicit JitterSink(std::size_t capacity) { lateUs.reserve(capacity); idealUs.reserve(capacity); }
+  explicit JitterSink(std::size_t capacity) {
+    lateUs.reserve(capacity);
+    idealUs.reserve(capacity);
+  }
   void onTimerTick() override {
     const auto now = Clock::now();
     const auto ideal = TickTimer::currentTickTime();
     if (lateUs.size() < lateUs.capacity()) {
       lateUs.push_back(std::chrono::duration<double, std::micro>(now - ideal).count());
-      idealUs.push_back(std::chrono::duration<double, std::micro>(ideal.time_since_epoch()).count());
+      idealUs.push_back(
+          std::chrono::duration<double, std::micro>(ideal.time_since_epoch()).count());
     }
   }
   std::vector<double> lateUs, idealUs;
@@ -188,8 +192,9 @@ TEST(TickTimer, ScheduleAndJitterOverTenSeconds) {
   for (double v : late) sum += v;
   const double mean = sum / late.size();
   const double p99 = late[late.size() * 99 / 100];
-  std::printf("tick jitter over %zu ticks: mean %.0f us, median %.0f us, p99 %.0f us, max %.0f us\n",
-              late.size(), mean, late[late.size() / 2], p99, late.back());
+  std::printf(
+      "tick jitter over %zu ticks: mean %.0f us, median %.0f us, p99 %.0f us, max %.0f us\n",
+      late.size(), mean, late[late.size() / 2], p99, late.back());
   EXPECT_GE(late.front(), 0.0);
   EXPECT_LT(mean, 5000.0);
 }

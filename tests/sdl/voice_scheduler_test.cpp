@@ -86,7 +86,8 @@ TEST(VoiceScheduler, RetraceBlocksJoinSampleExactWhateverTheJitter) {
     const SampleRun& run = runs[k + 1];
     ASSERT_EQ(run.value, k + 1);
     if (k + 1 < stamps.size()) {
-      const auto spacing = VoiceScheduler::SampleAt(stamps[k + 1]) - VoiceScheduler::SampleAt(stamps[k]);
+      const auto spacing =
+          VoiceScheduler::SampleAt(stamps[k + 1]) - VoiceScheduler::SampleAt(stamps[k]);
       EXPECT_EQ(static_cast<std::int64_t>(run.length), spacing) << "block " << k;
     } else {
       EXPECT_EQ(run.length, 1000u);
@@ -104,10 +105,10 @@ TEST(VoiceScheduler, StopCutsAtItsTimeAndABlockPlaysOutIntoSilence) {
   Device device{voice, {}};
   device.pull(0);  // anchors: machine time 0 is sample 300
   auto a = Block(10, 400);
-  voice.play(a, 10'000, 10'000);          // sample 380
-  voice.stop(30'000);                     // sample 540: 160 samples of the block
+  voice.play(a, 10'000, 10'000);  // sample 380
+  voice.stop(30'000);             // sample 540: 160 samples of the block
   auto b = Block(20, 100);
-  voice.play(b, 50'000, 50'000);          // sample 700, plays its 100 then silence
+  voice.play(b, 50'000, 50'000);  // sample 700, plays its 100 then silence
   for (std::int64_t t = 16'000; t < 200'000; t += 16'000) device.pull(t);
   const auto runs = Runs(device.heard);
   ASSERT_EQ(runs.size(), 5u);

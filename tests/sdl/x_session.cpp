@@ -27,7 +27,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   const char* out = outputFile ? outputFile : "/dev/null";
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   if (directory) posix_spawn_file_actions_addchdir_np(&actions, directory);
   // The environment: ours, with the given variables replacing any of the same name.
@@ -128,7 +129,8 @@ bool CloseWindow(const std::string& display, unsigned long window) {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (!xlib) return false;
   auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
-  auto internAtom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(xlib, "XInternAtom"));
+  auto internAtom =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(xlib, "XInternAtom"));
   auto sendEvent = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
       dlsym(xlib, "XSendEvent"));
   auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XFlush"));
@@ -154,7 +156,7 @@ bool CloseWindow(const std::string& display, unsigned long window) {
     }
     setErrorHandler(previous);
   }
-  dlclose(xlib);
+  // Left loaded: Xlib keeps allocations of its own for the rest of the process.
   return sent;
 }
 

@@ -16,7 +16,6 @@
 #include "sanitized.h"
 #include "x_session.h"
 
-
 namespace gubbos::platform::sdl {
 namespace {
 
@@ -97,8 +96,9 @@ TEST_F(XvfbTest, ChoosesTheSoftwareRendererOverASoftwareRasteriserAndStaysCheap)
     std::printf("CPU at 70 Hz under Xvfb, %s renderer, %dx%d picture: %.1f %% of a core\n",
                 machine.rendererName().c_str(), view.w, view.h, chosen * 100);
   }
-  {
-    // For comparison, what the player would pay for OpenGL on the software rasteriser.
+  if (!GUBBOS_SANITIZED) {
+    // For comparison, what the player would pay for OpenGL on the software rasteriser (not
+    // under the sanitizers: Mesa's driver is not built for them).
     setenv("SDL_RENDER_DRIVER", "opengl", 1);
     SdlMachine machine;
     ASSERT_TRUE(machine.openDisplay());
@@ -127,12 +127,15 @@ TEST_F(XvfbTest, PointerMovedByTheServerMapsThroughThePictureAndItsEdges) {
     int x, y;
     std::uint16_t ux, uy;
   };
-  const Case cases[] = {{500, 300, 320, 100}, {100, 0, 0, 0}, {899, 599, 639, 199},
-                        {40, 300, 0, 100},    {960, 5, 639, 1}};
+  const Case cases[] = {{500, 300, 320, 100},
+                        {100, 0, 0, 0},
+                        {899, 599, 639, 199},
+                        {40, 300, 0, 100},
+                        {960, 5, 639, 1}};
   for (const auto& c : cases) {
     gubbos::testing::RunCommand("DISPLAY=" + server->display() + " xdotool mousemove --window " +
-                                std::to_string(windows.front()) + " " + std::to_string(c.x) +
-                                " " + std::to_string(c.y));
+                                std::to_string(windows.front()) + " " + std::to_string(c.x) + " " +
+                                std::to_string(c.y));
     MouseDriverState state{};
     const auto start = Clock::now();
     do {
@@ -191,9 +194,9 @@ class GameTest : public XvfbTest {
     XvfbTest::TearDown();
   }
   void start() {
-    pid = gubbos::testing::StartProgram(
-        {GUBBOS_GAME_BIN}, {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"},
-        GUBBOS_DATA_DIR, output);
+    pid = gubbos::testing::StartProgram({GUBBOS_GAME_BIN},
+                                        {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"},
+                                        GUBBOS_DATA_DIR, output);
     ASSERT_GT(pid, 0);
   }
   // The game's window, or 0 if the game ended without one staying up long enough.
@@ -246,6 +249,58 @@ TEST_F(GameTest, OpensAWindowAndEndsCleanlyWhenTheWindowIsClosed) {
   std::this_thread::sleep_for(500ms);
   gubbos::testing::CloseWindow(server->display(), window);
   EXPECT_EQ(finish(), 0) << printed();
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
+}
+
+TEST_F(GameTest, QuitsFromTheMenuWithEscAndPrintsTheClosingLine) {
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  const std::string xdo = "DISPLAY=" + server->display() + " xdotool ";
+  // The keyboard follows the pointer on a server without a window manager.
+  gubbos::testing::RunCommand(xdo + "mousemove --window " + std::to_string(window) + " 100 100");
+  // Esc until the menu takes it: the intro before it has its own length.
+  const auto end = Clock::now() + 30s;
+  while (!exited && Clock::now() < end) {
+    gubbos::testing::RunCommand(xdo + "key Escape");
+    if (auto code = gubbos::testing::WaitForExit(pid, 1s)) {
+      exited = true;
+      exitCode = *code;
+    }
+  }
+  ASSERT_TRUE(exited) << "Esc did not end the game";
+  EXPECT_EQ(exitCode, 0);
+  const std::string text = printed();
+  EXPECT_TRUE(text.ends_with("\n\n")) << text;
+  EXPECT_NE(text.find("Gubbos"), std::string::npos) << text;
+}
+
+// A player's way through: F1 to play, Enter for the first level, a click to start it, then
+// Esc out of the level, the level flow and the menu.
+TEST_F(GameTest, PlaysALevelWithKeysAndMouseAndLeavesWithEsc) {
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  const std::string xdo = "DISPLAY=" + server->display() + " xdotool ";
+  gubbos::testing::RunCommand(xdo + "mousemove --window " + std::to_string(window) + " 300 200");
+  std::this_thread::sleep_for(7s);  // the intro
+  for (const char* step : {"key F1", "key Return", "click 1"}) {
+    ASSERT_FALSE(gubbos::testing::WaitForExit(pid, 1500ms).has_value()) << step << printed();
+    gubbos::testing::RunCommand(xdo + step);
+  }
+  // Playing: the game must not end by itself within a second or so.
+  ASSERT_FALSE(gubbos::testing::WaitForExit(pid, 1500ms).has_value()) << printed();
+  const auto end = Clock::now() + 30s;
+  while (!exited && Clock::now() < end) {
+    gubbos::testing::RunCommand(xdo + "key Escape");
+    if (auto code = gubbos::testing::WaitForExit(pid, 1s)) {
+      exited = true;
+      exitCode = *code;
+    }
+  }
+  ASSERT_TRUE(exited) << "Esc did not lead out of the game";
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
 }
 
 TEST_F(GameTest, EndsCleanlyOnCtrlC) {
@@ -259,6 +314,7 @@ TEST_F(GameTest, EndsCleanlyOnCtrlC) {
   std::this_thread::sleep_for(500ms);
   kill(pid, SIGINT);
   EXPECT_EQ(finish(), 0) << printed();
+  EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
 }
 
 }  // namespace

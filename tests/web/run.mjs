@@ -251,25 +251,33 @@ async function main() {
         return NaN;
       }
     };
-    const m0 = await metric();
-    const c0 = await cpuTimes();
+    // Main-thread share of the tab and CPU share of all of the browser's processes.
+    const load = async (ms) => {
+      const m0 = await metric();
+      const c0 = await cpuTimes();
+      await page.waitForTimeout(ms);
+      const m1 = await metric();
+      const c1 = await cpuTimes();
+      const wallS = (m1.now - m0.now) / 1000;
+      return { wallS, main: (m1.task - m0.task) / wallS, all: (c1 - c0) / wallS };
+    };
+    const share = (v) => `${(100 * v).toFixed(1)} %`;
     const pace = () => page.evaluate(() => [Module._gubbos_retraces(), Module.gubbosFrames]);
     const [retracesBefore, framesBefore] = await pace();
-    await page.waitForTimeout(5000);
-    const m1 = await metric();
-    const c1 = await cpuTimes();
+    const titleLoad = await load(5000);
     const [retracesAfter, framesAfter] = await pace();
-    const wallS = (m1.now - m0.now) / 1000;
-    const mainShare = (m1.task - m0.task) / wallS;
-    const allShare = (c1 - c0) / wallS;
+    const { wallS, main: mainShare, all: allShare } = titleLoad;
+    const firstFrameMs = await page.evaluate(() => Module.gubbosFirstFrameMs);
     const hz = (retracesAfter - retracesBefore) / wallS;
     const fps = (framesAfter - framesBefore) / wallS;
-    console.log(`measure: page ${siteBytes()} bytes; title after ${loadMs} ms; ` +
-        `retraces ${hz.toFixed(1)}/s, changed frames drawn ${fps.toFixed(1)}/s; tab main thread busy ${(100 * mainShare).toFixed(1)} %` +
-        (Number.isNaN(allShare) ? '' : `; all browser processes ${(100 * allShare).toFixed(1)} % of a core`));
+    console.log(`measure: page ${siteBytes()} bytes; first frame ${firstFrameMs.toFixed(0)} ms ` +
+        `after navigation; title (after the intro) ${loadMs} ms after the request; ` +
+        `retraces ${hz.toFixed(1)}/s, changed frames drawn ${fps.toFixed(1)}/s; ` +
+        `tab main thread busy ${share(mainShare)}` +
+        (Number.isNaN(allShare) ? '' : `; all browser processes ${share(allShare)} of a core`));
     check('the title keeps the 70 Hz pace', hz > 66 && hz < 72, `${hz.toFixed(1)} retraces/s`);
     check('the title leaves the tab mostly idle', mainShare < 0.5,
-        `${(100 * mainShare).toFixed(1)} % of the main thread`);
+        `${share(mainShare)} of the main thread`);
 
     // ---- instructions and contact screens
     await page.keyboard.press('F2');
@@ -302,6 +310,12 @@ async function main() {
     await page.keyboard.press('Enter');
     await waitFor('level intro', isLevelIntro);
     check('Enter on no code shows the intro of level 1 in dark blue', true);
+    // The intro waits for the button in a loop of polls: it must yield, not spin.
+    const introLoad = await load(3000);
+    console.log(`measure: level intro (a loop of mouse polls): tab main thread busy ` +
+        `${share(introLoad.main)}` +
+        (Number.isNaN(introLoad.all) ? '' : `; all browser processes ${share(introLoad.all)} of a core`));
+    check('the level intro waits without spinning', introLoad.main < 0.5, share(introLoad.main));
     await click(rect.x + rect.w / 2, rect.y + rect.h / 2);
     const play = await waitFor('play', isPlay);
     check('a click starts the level: view and status panel', true,
@@ -329,6 +343,22 @@ async function main() {
       await click(rect.x + (px + 0.5) * rect.w / 320, rect.y + (py + 0.5) * rect.h / 200);
       await page.waitForTimeout(300);
     }
+    // Over the panel the driver's arrow shows, its tip on the pointer: outline pixels ("1")
+    // cleared to colour 0, fill pixels ("2") set to colour 255, combined at presentation.
+    const [cx, cy] = [226, 158];
+    await page.mouse.move(rect.x + (cx + 0.5) * rect.w / 320, rect.y + (cy + 0.5) * rect.h / 200);
+    await page.waitForTimeout(300);
+    const arrow = await grab();
+    const outline = [[0, 0], [1, 0], [0, 1], [2, 1], [0, 2], [3, 2], [0, 8], [8, 9]];
+    const fill = [[1, 1], [1, 2], [2, 2], [1, 3], [3, 3], [1, 9], [4, 9]];
+    const at = ([dx, dy]) => arrow.rgb(cx + dx, cy + dy);
+    const outlineColour = at(outline[0]);
+    const fillColour = at(fill[0]);
+    check('the mouse cursor is drawn from its masks at the pointer',
+        outlineColour !== fillColour && outline.every((p) => at(p) === outlineColour) &&
+            fill.every((p) => at(p) === fillColour),
+        `outline ${hex(outlineColour)}, fill ${hex(fillColour)}`);
+    await snap('cursor');
     await page.keyboard.press('ArrowLeft');
     await page.waitForTimeout(500);
     check('play goes on after clicks and keys', isPlay(await grab()));
@@ -379,6 +409,13 @@ function onGrid(starts, periodS) {
 function siteBytes() {
   return fs.readdirSync(site).reduce((sum, name) => sum + fs.statSync(path.join(site, name)).size, 0);
 }
+
+// A page that froze would leave every further call waiting: the whole run has a limit.
+setTimeout(() => {
+  check('the run ends within its time', false, 'a frozen page?');
+  console.log(`${results.filter((r) => r.ok).length} passed, ${results.filter((r) => !r.ok).length} failed`);
+  process.exit(1);
+}, 240000).unref();
 
 try {
   await main();

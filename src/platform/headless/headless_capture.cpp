@@ -75,13 +75,12 @@ bool HeadlessMachine::writeDump(const std::string& path) const {
 bool HeadlessMachine::writeWav(const std::string& path) const {
   auto samples = renderAudio();
   auto dataSize = static_cast<std::uint32_t>(samples.size());
+  // The canonical 44-byte header of an 8-bit mono PCM file.
   std::vector<std::uint8_t> wav;
   wav.reserve(44 + samples.size() + 1);
-  auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
-  tag("RIFF");
+  for (char c : std::string_view("RIFF")) wav.push_back(static_cast<std::uint8_t>(c));
   PutLe(wav, 36 + dataSize + (dataSize & 1), 4);
-  tag("WAVE");
-  tag("fmt ");
+  for (char c : std::string_view("WAVEfmt ")) wav.push_back(static_cast<std::uint8_t>(c));
   PutLe(wav, 16, 4);
   PutLe(wav, 1, 2);  // PCM
   PutLe(wav, 1, 2);  // mono
@@ -89,7 +88,7 @@ bool HeadlessMachine::writeWav(const std::string& path) const {
   PutLe(wav, kVoiceRateHz, 4);  // bytes per second
   PutLe(wav, 1, 2);             // block align
   PutLe(wav, 8, 2);             // bits per sample
-  tag("data");
+  for (char c : std::string_view("data")) wav.push_back(static_cast<std::uint8_t>(c));
   PutLe(wav, dataSize, 4);
   wav.insert(wav.end(), samples.begin(), samples.end());
   if (dataSize & 1) wav.push_back(0);  // chunks are padded to even length

@@ -197,9 +197,7 @@ void HeadlessMachine::addEvents(const std::vector<InputEvent>& events) {
 }
 
 void HeadlessMachine::moveMouse(int screenX, int screenY) {
-  mouseX_ = static_cast<std::uint16_t>(std::clamp(screenX * 2, 0, 0xFFFF));
-  mouseY_ = static_cast<std::uint16_t>(std::clamp(screenY, 0, 0xFFFF));
-  clampMouse();
+  mouse_.moveTo(screenX * 2, screenY);
   lastInputUs_ = nowUs_;
 }
 
@@ -255,22 +253,7 @@ void HeadlessMachine::dacReadAll(std::span<std::uint8_t, kDacBytes> out) {
 
 std::array<std::uint8_t, kScreenBytes> HeadlessMachine::presentedPixels() const {
   std::array<std::uint8_t, kScreenBytes> pixels = screen_;
-  if (!cursorShown_ || mode_ != kModeGraphics) return pixels;
-  int left = mouseX_ / 2 - hotX_;
-  int top = mouseY_ - hotY_;
-  for (int row = 0; row < 16; ++row) {
-    int y = top + row;
-    if (y < 0 || y >= kScreenHeight) continue;
-    for (int col = 0; col < 16; ++col) {
-      int x = left + col;
-      if (x < 0 || x >= kScreenWidth) continue;
-      std::uint16_t bit = static_cast<std::uint16_t>(0x8000 >> col);
-      std::uint8_t andMask = (cursorMasks_[row] & bit) ? 0xFF : 0x00;
-      std::uint8_t xorMask = (cursorMasks_[16 + row] & bit) ? 0xFF : 0x00;
-      std::uint8_t& pixel = pixels[static_cast<std::size_t>(y) * kScreenWidth + x];
-      pixel = static_cast<std::uint8_t>((pixel & andMask) ^ xorMask);
-    }
-  }
+  if (mouse_.visible() && mode_ == kModeGraphics) mouse_.drawCursor(pixels);
   return pixels;
 }
 
@@ -278,59 +261,31 @@ std::array<std::uint8_t, kScreenBytes> HeadlessMachine::presentedPixels() const 
 
 std::uint16_t HeadlessMachine::mouseReset() {
   if (!options_.mouse) return 0;
-  // As a driver's reset leaves it: cursor hidden, full range, pointer in the middle.
-  cursorShown_ = false;
-  rangeX0_ = 0;
-  rangeX1_ = 639;
-  rangeY0_ = 0;
-  rangeY1_ = 199;
-  mouseX_ = 320;
-  mouseY_ = 100;
+  mouse_.reset();
   return 0xFFFF;
 }
 
-void HeadlessMachine::mouseShow() { cursorShown_ = true; }
-void HeadlessMachine::mouseHide() { cursorShown_ = false; }
+void HeadlessMachine::mouseShow() { mouse_.show(); }
+void HeadlessMachine::mouseHide() { mouse_.hide(); }
 
 MouseDriverState HeadlessMachine::mouseState() {
   advanceBy(kPollQuantumUs);
-  return {buttons_, mouseX_, mouseY_};
+  return {buttons_, mouse_.x(), mouse_.y()};
 }
 
-void HeadlessMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) {
-  mouseX_ = x;
-  mouseY_ = y;
-  clampMouse();
-}
+void HeadlessMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) { mouse_.moveTo(x, y); }
 
 void HeadlessMachine::mouseSetRangeX(std::int16_t min, std::int16_t max) {
-  rangeX0_ = std::min(min, max);
-  rangeX1_ = std::max(min, max);
-  clampMouse();
+  mouse_.setRangeX(min, max);
 }
 
 void HeadlessMachine::mouseSetRangeY(std::int16_t min, std::int16_t max) {
-  rangeY0_ = std::min(min, max);
-  rangeY1_ = std::max(min, max);
-  clampMouse();
-}
-
-void HeadlessMachine::clampMouse() {
-  // Driver coordinates are words; the ranges are signed, so a negative minimum allows 0.
-  auto clamp = [](std::uint16_t v, std::int16_t lo, std::int16_t hi) {
-    int lower = std::max<int>(lo, 0);
-    int upper = std::max<int>(hi, 0);
-    return static_cast<std::uint16_t>(std::clamp<int>(v, lower, std::max(lower, upper)));
-  };
-  mouseX_ = clamp(mouseX_, rangeX0_, rangeX1_);
-  mouseY_ = clamp(mouseY_, rangeY0_, rangeY1_);
+  mouse_.setRangeY(min, max);
 }
 
 void HeadlessMachine::mouseSetGraphicsCursor(std::int16_t hotX, std::int16_t hotY,
                                              std::span<const std::uint16_t, 32> masks) {
-  hotX_ = hotX;
-  hotY_ = hotY;
-  std::copy(masks.begin(), masks.end(), cursorMasks_.begin());
+  mouse_.setGraphicsCursor(hotX, hotY, masks);
 }
 
 void HeadlessMachine::mouseSetTextCursor(std::uint16_t, std::uint16_t screenMask,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/mouse_driver.h"
 #include "platform/machine.h"
 
 namespace gubbos::platform {
@@ -128,16 +129,16 @@ class HeadlessMachine : public Machine {
   std::vector<std::uint8_t> renderAudio() const;
   bool writeWav(const std::string& path) const;
   const std::vector<std::string>& openedFiles() const { return openedFiles_; }
-  bool cursorVisible() const { return cursorShown_; }
+  bool cursorVisible() const { return mouse_.visible(); }
   int timerInstalls() const { return timerInstalls_; }
   bool timerInstalled() const { return tickSink_ != nullptr; }
   std::int64_t ticksFired() const { return ticksFired_; }
   std::size_t keysQueued() const;
   std::uint16_t textCursorScreenMask() const { return textScreenMask_; }
   std::uint16_t textCursorCursorMask() const { return textCursorMask_; }
-  std::int16_t cursorHotX() const { return hotX_; }
-  std::int16_t cursorHotY() const { return hotY_; }
-  const std::array<std::uint16_t, 32>& cursorMasks() const { return cursorMasks_; }
+  std::int16_t cursorHotX() const { return static_cast<std::int16_t>(mouse_.hotX()); }
+  std::int16_t cursorHotY() const { return static_cast<std::int16_t>(mouse_.hotY()); }
+  const std::array<std::uint16_t, 32>& cursorMasks() const { return mouse_.masks(); }
   bool shutdownThrown() const { return shutdownThrown_; }
   bool voiceIsOpen() const { return soundOpen_; }
 
@@ -188,7 +189,6 @@ class HeadlessMachine : public Machine {
   std::int64_t sampleNow() const;
   std::size_t samplesPlayed(const PlayedBlock& block) const;
   void cutCurrentBlock();
-  void clampMouse();
 
   HeadlessOptions options_;
   std::int64_t nowUs_ = 0;
@@ -198,11 +198,8 @@ class HeadlessMachine : public Machine {
   std::uint8_t dacComponent_ = 0;
   std::uint8_t mode_ = kModeText;
   std::string console_;
-  bool cursorShown_ = false;
-  std::uint16_t mouseX_ = 320, mouseY_ = 100, buttons_ = 0;
-  std::int16_t rangeX0_ = 0, rangeX1_ = 639, rangeY0_ = 0, rangeY1_ = 199;
-  std::array<std::uint16_t, 32> cursorMasks_{};
-  std::int16_t hotX_ = 0, hotY_ = 0;
+  MouseDriver mouse_;
+  std::uint16_t buttons_ = 0;
   std::uint16_t textScreenMask_ = 0xFFFF, textCursorMask_ = 0x7700;
   // Ring buffer as the BIOS keeps it: empty when head == tail, full one entry earlier.
   std::array<std::uint16_t, kKeyQueueUsable + 1> keys_{};

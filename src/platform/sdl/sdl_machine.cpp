@@ -15,6 +15,14 @@
 #include "platform/sdl/dos_files.h"
 #include "platform/sdl/window_icon.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GUBBOS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GUBBOS_ASAN 1
+#endif
+#endif
+
 namespace gubbos::platform {
 namespace sdl {
 namespace {
@@ -96,8 +104,12 @@ bool IsSoftwareGl(std::string_view renderer) {
 // Whether OpenGL here runs on a graphics card. Under a virtual X server or without a GPU it
 // is a software rasteriser, and SDL's own software renderer is far cheaper than that.
 bool HardwareOpenGl() {
-  SDL_Window* probe =
-      SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+#ifdef GUBBOS_ASAN
+  // Mesa's driver keeps allocations only its own data reaches and is unloaded before the
+  // leak checker looks; sanitizer runs take the software renderer without asking it.
+  return false;
+#endif
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return false;
   bool hardware = false;
   if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
@@ -155,8 +167,8 @@ SdlMachine::~SdlMachine() {
 }
 
 std::int64_t SdlMachine::nowUs() const {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now() - epoch_)
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               epoch_)
       .count();
 }
 
@@ -171,14 +183,21 @@ bool SdlMachine::openVideo(bool offscreen) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   videoReal_ = driver != "offscreen" && driver != "dummy" && driver != "evdev";
+  // SDL falls back on a window nobody sees when there is no display; unless that is what
+  // was asked for, it counts as no display at all.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!videoReal_ && !offscreen && (asked == nullptr || *asked == '\0')) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
 
   // As large a whole multiple of 320 x 240 as fits comfortably on the desktop.
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   int scale = std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240);
   scale = std::max(scale, 1);
-  window_ = SDL_CreateWindow("Gubbos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Gubbos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                             240 * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -208,7 +227,7 @@ bool SdlMachine::openVideo(bool offscreen) {
 
 bool SdlMachine::createRenderer() {
   const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool software = false;
+  bool software = forced != nullptr && std::string_view(forced) == "software";
   if (forced == nullptr || *forced == '\0') {
     // Only where SDL would pick OpenGL first is there a software rasteriser to avoid.
     SDL_RendererInfo first{};
@@ -217,6 +236,7 @@ bool SdlMachine::createRenderer() {
     software = !videoReal_ || (glFirst && !HardwareOpenGl());
   }
   if (software) {
+    // The window's own surface, not one more OpenGL texture behind it.
     if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr)
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -311,8 +331,8 @@ void SdlMachine::toggleFullscreen() {
 void SdlMachine::updatePointerConfinement() {
   if (!window_ || !videoReal_) return;
   float x, y, w, h;
-  const bool confine = mode_ == kModeGraphics && hasFocus_ && !shutdownPending_ &&
-                       viewInWindow(x, y, w, h);
+  const bool confine =
+      mode_ == kModeGraphics && hasFocus_ && !shutdownPending_ && viewInWindow(x, y, w, h);
   if (!confine) {
     SDL_SetWindowMouseRect(window_, nullptr);
     SDL_SetWindowMouseGrab(window_, SDL_FALSE);
@@ -332,8 +352,8 @@ void SdlMachine::present(bool capture, Picture* picture) {
     composed_ = screen_;
     if (mouse_.visible()) mouse_.drawCursor(composed_);
   }
-  const bool same = shownMode_ == mode_ && (!graphics || (composed_ == shownFrame_ &&
-                                                          dac_ == shownDac_));
+  const bool same =
+      shownMode_ == mode_ && (!graphics || (composed_ == shownFrame_ && dac_ == shownDac_));
   if (same && !redraw_ && !capture) return;
 
   int outW = 0, outH = 0;
@@ -369,8 +389,7 @@ void SdlMachine::present(bool capture, Picture* picture) {
     picture->width = outW;
     picture->height = outH;
     picture->rgb.assign(static_cast<std::size_t>(outW) * outH * 3, 0);
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture->rgb.data(),
-                         outW * 3);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture->rgb.data(), outW * 3);
   }
   SDL_RenderPresent(renderer_);
   redraw_ = false;
@@ -513,13 +532,26 @@ void SdlMachine::handleKey(const SDL_Event& event, bool down) {
   const SDL_Scancode sc = event.key.keysym.scancode;
   const auto mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
   switch (sc) {
-    case SDL_SCANCODE_LSHIFT: leftShift_ = down; return;
-    case SDL_SCANCODE_RSHIFT: rightShift_ = down; return;
-    case SDL_SCANCODE_LCTRL: leftCtrl_ = down; return;
-    case SDL_SCANCODE_RCTRL: rightCtrl_ = down; return;
-    case SDL_SCANCODE_LALT: leftAlt_ = down; return;
-    case SDL_SCANCODE_RALT: rightAlt_ = down; return;
-    default: break;
+    case SDL_SCANCODE_LSHIFT:
+      leftShift_ = down;
+      return;
+    case SDL_SCANCODE_RSHIFT:
+      rightShift_ = down;
+      return;
+    case SDL_SCANCODE_LCTRL:
+      leftCtrl_ = down;
+      return;
+    case SDL_SCANCODE_RCTRL:
+      rightCtrl_ = down;
+      return;
+    case SDL_SCANCODE_LALT:
+      leftAlt_ = down;
+      return;
+    case SDL_SCANCODE_RALT:
+      rightAlt_ = down;
+      return;
+    default:
+      break;
   }
   // The lock states as the system keeps them, which also knows about their lights.
   capsLock_ = (mods & KMOD_CAPS) != 0;
@@ -572,9 +604,10 @@ bool SdlMachine::readStdinKey() {
   unsigned char c = 0;
   const ssize_t got = ::read(STDIN_FILENO, &c, 1);
   if (got <= 0) {
-    // Nobody left to answer: end as if the window had been closed.
+    // The end of the input: once the keys typed before it are used up, a read that waits for
+    // another ends the game as if the window had been closed.
     keysFromStdin_ = false;
-    requestShutdown();
+    stdinEnded_ = true;
     return false;
   }
   keys_.push(KeyFromCharacter(c));
@@ -737,6 +770,10 @@ std::uint16_t SdlMachine::readKey() {
   for (;;) {
     service();
     if (!keys_.empty()) return keys_.pop();
+    if (stdinEnded_ && !shutdownPending_) {
+      requestShutdown();
+      continue;  // the next service throws it
+    }
     // Leaving, and nobody will type any more: the key that backs out of everything.
     if (shutdownPending_) return 0x011B;
     sleepUs(kIdleSleepUs);
@@ -888,6 +925,8 @@ std::string SdlMachine::exitMessage(int exitCode) const {
 void SdlMachine::reportExit(int exitCode) {
   const std::string text = exitMessage(exitCode);
   if (text.empty() || !videoReal_) return;
+  // The game is over: only the message stays on the screen.
+  if (window_) SDL_HideWindow(window_);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Gubbos", text.c_str(), nullptr);
 }
 
@@ -908,11 +947,16 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
+// Under the leak checker: the system's D-Bus library, which SDL uses on X11, keeps a few
+// allocations for the life of the process.
+#ifdef GUBBOS_ASAN
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 std::unique_ptr<Machine> MakeSdlMachine() { return std::make_unique<sdl::SdlMachine>(); }
 
 void ReportSdlExit(Machine& machine, int exitCode) {
-  if (auto* sdlMachine = dynamic_cast<sdl::SdlMachine*>(&machine))
-    sdlMachine->reportExit(exitCode);
+  if (auto* sdlMachine = dynamic_cast<sdl::SdlMachine*>(&machine)) sdlMachine->reportExit(exitCode);
 }
 
 }  // namespace gubbos::platform

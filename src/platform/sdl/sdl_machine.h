@@ -12,7 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/sdl/key_map.h"
-#include "platform/sdl/mouse_driver.h"
+#include "platform/common/mouse_driver.h"
 #include "platform/sdl/retrace_clock.h"
 #include "platform/sdl/tick_timer.h"
 #include "platform/sdl/voice_scheduler.h"
@@ -197,6 +197,7 @@ class SdlMachine final : public Machine {
   bool capsLock_ = false, numLock_ = false, scrollLock_ = false, insert_ = false;
   std::uint8_t lastShift_ = 0;
   bool keysFromStdin_ = false;
+  bool stdinEnded_ = false;
 
   // shutdown
   bool shutdownPending_ = false;

@@ -40,8 +40,7 @@ std::uint32_t IconPixel(int px, int py) {
 }  // namespace
 
 SDL_Surface* MakeWindowIcon() {
-  SDL_Surface* icon =
-      SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return nullptr;
   SDL_LockSurface(icon);
   for (int y = 0; y < kSize; ++y) {

@@ -130,10 +130,14 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
 // Browser buttons 0 left, 1 middle, 2 right; driver bits 0 left, 1 right, 2 middle.
 std::uint16_t DriverBit(int button) {
   switch (button) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 2;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -145,6 +149,8 @@ void SetCallbacks(void* user, bool on) {
   emscripten_set_keydown_callback(window, user, EM_TRUE, on ? OnKeyDown : nullptr);
   emscripten_set_keyup_callback(window, user, EM_TRUE, on ? OnKeyUp : nullptr);
   emscripten_set_mousemove_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
+  // Leaving the page in a fast move: the way out tells which edge the pointer is beyond.
+  emscripten_set_mouseout_callback(document, user, EM_TRUE, on ? OnMouseMove : nullptr);
   emscripten_set_mousedown_callback(kStage, user, EM_TRUE, on ? OnMouseDown : nullptr);
   emscripten_set_mouseup_callback(document, user, EM_TRUE, on ? OnMouseUp : nullptr);
   emscripten_set_blur_callback(window, user, EM_TRUE, on ? OnBlur : nullptr);
@@ -279,7 +285,7 @@ void WebMachine::present(bool force) {
     return;
   }
   const std::uint32_t cursorKey =
-      cursorShown_ ? (0x80000000u | std::uint32_t{mouseX_} << 12 | mouseY_) : 0;
+      mouse_.visible() ? (0x80000000u | std::uint32_t{mouse_.x()} << 12 | mouse_.y()) : 0;
   if (!force && shownValid_ && cursorKey == shownCursorKey_ && !cursorChanged_ &&
       std::memcmp(screen_.data(), shown_.data(), kScreenBytes) == 0 &&
       std::memcmp(dac_.data(), shownDac_.data(), kDacBytes) == 0) {
@@ -292,30 +298,8 @@ void WebMachine::present(bool force) {
   cursorChanged_ = false;
 
   // The cursor goes over the frame as the driver drew it, never into the frame buffer.
-  std::array<std::uint8_t, kScreenBytes>& pixels = shown_;
-  std::array<std::uint8_t, 16 * 16> under{};
-  const int left = mouseX_ / 2 - hotX_;
-  const int top = mouseY_ - hotY_;
-  auto forCursor = [&](auto&& apply) {
-    for (int row = 0; row < 16; ++row) {
-      const int y = top + row;
-      if (y < 0 || y >= kScreenHeight) continue;
-      for (int col = 0; col < 16; ++col) {
-        const int x = left + col;
-        if (x < 0 || x >= kScreenWidth) continue;
-        apply(row, col, pixels[static_cast<std::size_t>(y) * kScreenWidth + x]);
-      }
-    }
-  };
-  if (cursorShown_) {
-    forCursor([&](int row, int col, std::uint8_t& pixel) {
-      under[static_cast<std::size_t>(row * 16 + col)] = pixel;
-      const auto bit = static_cast<std::uint16_t>(0x8000 >> col);
-      const std::uint8_t andMask = (cursorMasks_[row] & bit) ? 0xFF : 0x00;
-      const std::uint8_t xorMask = (cursorMasks_[16 + row] & bit) ? 0xFF : 0x00;
-      pixel = static_cast<std::uint8_t>((pixel & andMask) ^ xorMask);
-    });
-  }
+  composed_ = shown_;
+  if (mouse_.visible()) mouse_.drawCursor(composed_);
   std::array<std::uint32_t, 256> colour{};
   for (std::size_t i = 0; i < 256; ++i) {
     auto eight = [&](std::size_t c) {
@@ -324,39 +308,26 @@ void WebMachine::present(bool force) {
     };
     colour[i] = 0xFF000000u | eight(2) << 16 | eight(1) << 8 | eight(0);
   }
-  for (std::size_t i = 0; i < kScreenBytes; ++i) rgba_[i] = colour[pixels[i]];
-  if (cursorShown_) {
-    // Keep the copy of the frame as it was, so the next frame compares against the frame.
-    forCursor([&](int row, int col, std::uint8_t& pixel) {
-      pixel = under[static_cast<std::size_t>(row * 16 + col)];
-    });
-  }
+  for (std::size_t i = 0; i < kScreenBytes; ++i) rgba_[i] = colour[composed_[i]];
   gubbos_present(rgba_.data(), 0);
 }
 
 // ---------------------------------------------------------------- mouse driver
 
 std::uint16_t WebMachine::mouseReset() {
-  // As a driver's reset leaves it: cursor hidden, full range, pointer in the middle.
-  cursorShown_ = false;
-  rangeX0_ = 0;
-  rangeX1_ = 639;
-  rangeY0_ = 0;
-  rangeY1_ = 199;
-  mouseX_ = 320;
-  mouseY_ = 100;
+  mouse_.reset();
   return 0xFFFF;
 }
 
-void WebMachine::mouseShow() { cursorShown_ = true; }
-void WebMachine::mouseHide() { cursorShown_ = false; }
+void WebMachine::mouseShow() { mouse_.show(); }
+void WebMachine::mouseHide() { mouse_.hide(); }
 
 MouseDriverState WebMachine::mouseState() {
   pump();
   // A press shorter than the time between two polls (a touchpad tap) still counts once.
   const auto buttons = static_cast<std::uint16_t>(buttons_ | pressedSincePoll_);
   pressedSincePoll_ = 0;
-  const MouseDriverState state{buttons, mouseX_, mouseY_};
+  const MouseDriverState state{buttons, mouse_.x(), mouse_.y()};
   const bool same =
       state.buttons == lastPoll_.buttons && state.x == lastPoll_.x && state.y == lastPoll_.y;
   lastPoll_ = state;
@@ -368,40 +339,19 @@ MouseDriverState WebMachine::mouseState() {
   return state;
 }
 
-void WebMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) {
-  mouseX_ = x;
-  mouseY_ = y;
-  clampMouse();
-}
+void WebMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) { mouse_.moveTo(x, y); }
 
 void WebMachine::mouseSetRangeX(std::int16_t min, std::int16_t max) {
-  rangeX0_ = std::min(min, max);
-  rangeX1_ = std::max(min, max);
-  clampMouse();
+  mouse_.setRangeX(min, max);
 }
 
 void WebMachine::mouseSetRangeY(std::int16_t min, std::int16_t max) {
-  rangeY0_ = std::min(min, max);
-  rangeY1_ = std::max(min, max);
-  clampMouse();
-}
-
-void WebMachine::clampMouse() {
-  // Driver coordinates are words; the ranges are signed, so a negative minimum allows 0.
-  auto clamp = [](std::uint16_t v, std::int16_t lo, std::int16_t hi) {
-    const int lower = std::max<int>(lo, 0);
-    const int upper = std::max<int>(hi, 0);
-    return static_cast<std::uint16_t>(std::clamp<int>(v, lower, std::max(lower, upper)));
-  };
-  mouseX_ = clamp(mouseX_, rangeX0_, rangeX1_);
-  mouseY_ = clamp(mouseY_, rangeY0_, rangeY1_);
+  mouse_.setRangeY(min, max);
 }
 
 void WebMachine::mouseSetGraphicsCursor(std::int16_t hotX, std::int16_t hotY,
                                         std::span<const std::uint16_t, 32> masks) {
-  hotX_ = hotX;
-  hotY_ = hotY;
-  std::copy(masks.begin(), masks.end(), cursorMasks_.begin());
+  mouse_.setGraphicsCursor(hotX, hotY, masks);
   cursorChanged_ = true;
 }
 
@@ -410,9 +360,7 @@ void WebMachine::mouseSetTextCursor(std::uint16_t, std::uint16_t, std::uint16_t)
 
 void WebMachine::onPointer(double clientX, double clientY, int buttonsHeld) {
   const int packed = gubbos_pointer(clientX, clientY);
-  mouseX_ = static_cast<std::uint16_t>(packed >> 16);
-  mouseY_ = static_cast<std::uint16_t>(packed & 0xFFFF);
-  clampMouse();
+  mouse_.moveTo(packed >> 16, packed & 0xFFFF);
   // A button let go outside the page sends no release; the next move tells.
   std::uint16_t held = 0;
   if (buttonsHeld & 1) held |= 1;
@@ -478,8 +426,7 @@ std::uint16_t WebMachine::readKey() {
 
 std::uint8_t WebMachine::shiftFlags() {
   pump();
-  const auto bits =
-      static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
+  const auto bits = static_cast<std::uint8_t>(heldBits_ | gubbos_lock_bits() | insertOn_);
   if (bits == lastShift_) {
     idlePoll();
   } else {

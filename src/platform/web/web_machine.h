@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/mouse_driver.h"
 #include "platform/machine.h"
 #include "platform/web/web_keys.h"
 
@@ -54,8 +55,7 @@ class WebMachine : public Machine {
   void finish(int exitCode);
 
   // ---- the page's events (called from the browser's event handlers)
-  bool onKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt,
-                 bool meta);
+  bool onKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt, bool meta);
   void onKeyUp(const char* code);
   void onPointer(double clientX, double clientY, int buttonsHeld);
   bool onButtonDown(int button, double clientX, double clientY);
@@ -113,7 +113,6 @@ class WebMachine : public Machine {
   // A poll that found nothing new: a busy wait yields briefly, a frame loop is not slowed.
   void idlePoll();
   void present(bool force);
-  void clampMouse();
   // The ideal time of what the main flow or the tick is doing now, for the voice device.
   double stampUs(double now) const;
 
@@ -130,19 +129,16 @@ class WebMachine : public Machine {
   bool shownValid_ = false;
   std::uint32_t shownCursorKey_ = 0;
   std::array<std::uint32_t, kScreenBytes> rgba_{};
+  std::array<std::uint8_t, kScreenBytes> composed_{};  // the shown frame with the cursor
 
   Schedule retrace_;
   double lastYieldUs_ = 0;
   int emptyPolls_ = 0;
 
   // Mouse driver, in driver units.
-  bool cursorShown_ = false;
-  std::uint16_t mouseX_ = 320, mouseY_ = 100;
+  MouseDriver mouse_;
   std::uint16_t buttons_ = 0;
   std::uint16_t pressedSincePoll_ = 0;
-  std::int16_t rangeX0_ = 0, rangeX1_ = 639, rangeY0_ = 0, rangeY1_ = 199;
-  std::array<std::uint16_t, 32> cursorMasks_{};
-  std::int16_t hotX_ = 0, hotY_ = 0;
   bool cursorChanged_ = false;
   MouseDriverState lastPoll_{};
 
@@ -162,7 +158,6 @@ class WebMachine : public Machine {
   // Voice device.
   bool voiceOpen_ = false;
   double busyUntilUs_ = 0;
-
 };
 
 }  // namespace gubbos::platform::web

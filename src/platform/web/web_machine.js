@@ -122,6 +122,7 @@ mergeInto(LibraryManager.library, {
       }
       ctx.putImageData(GubbosWeb.image, 0, 0);
     }
+    if (!Module.gubbosFrames) Module.gubbosFirstFrameMs = performance.now();
     Module.gubbosFrames = (Module.gubbosFrames | 0) + 1;
   },
 

@@ -1,19 +1,47 @@
-#include "platform/sdl/mouse_driver.h"
+#include "platform/common/mouse_driver.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace gubbos::platform::sdl {
+namespace gubbos::platform {
 namespace {
 
 // The driver's arrow until a program installs its own: a white arrow with a black rim.
 constexpr std::array<std::uint16_t, 32> kDefaultArrow = {
     // screen mask
-    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
-    0x003F, 0x001F, 0x01FF, 0x10FF, 0xF0FF, 0xF87F, 0xF87F, 0xFC7F,
+    0x3FFF,
+    0x1FFF,
+    0x0FFF,
+    0x07FF,
+    0x03FF,
+    0x01FF,
+    0x00FF,
+    0x007F,
+    0x003F,
+    0x001F,
+    0x01FF,
+    0x10FF,
+    0xF0FF,
+    0xF87F,
+    0xF87F,
+    0xFC7F,
     // cursor mask
-    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
-    0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000,
+    0x0000,
+    0x4000,
+    0x6000,
+    0x7000,
+    0x7800,
+    0x7C00,
+    0x7E00,
+    0x7F00,
+    0x7F80,
+    0x7C00,
+    0x6C00,
+    0x4600,
+    0x0600,
+    0x0300,
+    0x0300,
+    0x0000,
 };
 
 }  // namespace
@@ -79,4 +107,4 @@ void MouseDriver::drawCursor(std::span<std::uint8_t, kScreenBytes> frame) const 
   }
 }
 
-}  // namespace gubbos::platform::sdl
+}  // namespace gubbos::platform

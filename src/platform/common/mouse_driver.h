@@ -8,7 +8,7 @@
 
 #include "platform/machine.h"
 
-namespace gubbos::platform::sdl {
+namespace gubbos::platform {
 
 inline constexpr int kMouseUnitsX = 640;
 inline constexpr int kMouseUnitsY = 200;
@@ -38,6 +38,9 @@ class MouseDriver {
 
   void setGraphicsCursor(std::int16_t hotX, std::int16_t hotY,
                          std::span<const std::uint16_t, 32> masks);
+  int hotX() const { return hotX_; }
+  int hotY() const { return hotY_; }
+  const std::array<std::uint16_t, 32>& masks() const { return masks_; }
 
   // Combines the graphics cursor into a copy of the mode 13h frame at the pointer:
   // new := (old AND screen mask) XOR cursor mask, each bit widened to a whole byte.
@@ -52,4 +55,4 @@ class MouseDriver {
   int hotX_ = 0, hotY_ = 0;
 };
 
-}  // namespace gubbos::platform::sdl
+}  // namespace gubbos::platform

@@ -1,8 +1,8 @@
-#include "platform/sdl/mouse_driver.h"
+#include "platform/common/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
-namespace gubbos::platform::sdl {
+namespace gubbos::platform {
 namespace {
 
 TEST(MouseDriver, ResetCentresHidesAndOpensTheFullRange) {
@@ -47,14 +47,14 @@ TEST(MouseDriver, RangesClampInEitherOrder) {
 TEST(MouseDriver, CursorCombinesScreenAndCursorMasksAtTheHotSpot) {
   MouseDriver mouse;
   std::array<std::uint16_t, 32> masks{};
-  masks.fill(0xFFFF);                    // screen mask: keep everything
+  masks.fill(0xFFFF);  // screen mask: keep everything
   for (int i = 16; i < 32; ++i) masks[i] = 0;
-  masks[0] = 0x3FFF;                     // row 0: two leftmost pixels cleared
-  masks[16 + 1] = 0x8000;                // row 1: leftmost pixel flipped
+  masks[0] = 0x3FFF;       // row 0: two leftmost pixels cleared
+  masks[16 + 1] = 0x8000;  // row 1: leftmost pixel flipped
   masks[2] = 0x7FFF;
-  masks[16 + 2] = 0x8000;                // row 2: leftmost pixel set to FFh
+  masks[16 + 2] = 0x8000;  // row 2: leftmost pixel set to FFh
   mouse.setGraphicsCursor(1, 0, masks);
-  mouse.moveTo(2 * 100, 50);             // screen column 100
+  mouse.moveTo(2 * 100, 50);  // screen column 100
 
   std::array<std::uint8_t, kScreenBytes> frame;
   frame.fill(0x5A);
@@ -89,4 +89,4 @@ TEST(MouseDriver, CursorIsClippedAtTheScreenEdges) {
 }
 
 }  // namespace
-}  // namespace gubbos::platform::sdl
+}  // namespace gubbos::platform
