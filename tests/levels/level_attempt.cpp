@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#include "graphics/png_writer.h"
 #include "platform/headless/headless_machine.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "graphics/png_writer.h"
 #include "support/headless_run.h"
 
 namespace gubbos::testing {
@@ -58,7 +58,8 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
     if (spec.tracePng.empty() || !program->world.WorldRows[0]) return;
     world.resize(640 * 150);
     for (int y = 0; y < 150; ++y) {
-      for (int x = 0; x < 640; ++x) world[std::size_t(y) * 640 + std::size_t(x)] = program->world.At(x, y);
+      for (int x = 0; x < 640; ++x)
+        world[std::size_t(y) * 640 + std::size_t(x)] = program->world.At(x, y);
     }
   };
   program->hooks.onResult = [&](std::uint8_t, PlayResult result) {
@@ -139,19 +140,22 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
     for (int n = 1; n <= gameplay::kGubboCount; ++n) {
       const Track& t = tracks[static_cast<std::size_t>(n)];
       for (const auto& [frame, x, y] : t.samples) {
-        if (x >= 0 && x < 640 && y >= 0 && y < 150) world[std::size_t(y) * 640 + std::size_t(x)] = 15;
+        if (x >= 0 && x < 640 && y >= 0 && y < 150)
+          world[std::size_t(y) * 640 + std::size_t(x)] = 15;
       }
       if (!t.samples.empty() && t.lastSeenAt - t.enteredAt > kFramesPerMinute) {
         const auto& [frame, x, y] = t.samples.back();
         for (int dy = -1; dy <= 1; ++dy) {
           for (int dx = -1; dx <= 1; ++dx) {
             const int px = x + dx, py = y + dy;
-            if (px >= 0 && px < 640 && py >= 0 && py < 150) world[std::size_t(py) * 640 + std::size_t(px)] = 12;
+            if (px >= 0 && px < 640 && py >= 0 && py < 150)
+              world[std::size_t(py) * 640 + std::size_t(px)] = 12;
           }
         }
       }
     }
-    graphics::testing::WriteIndexedPng(spec.tracePng, world.data(), play.PlayPalette.data(), 2, 640, 150);
+    graphics::testing::WriteIndexedPng(spec.tracePng, world.data(), play.PlayPalette.data(), 2, 640,
+                                       150);
   }
   return report;
 }

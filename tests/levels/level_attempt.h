@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kFramesPerMinute = 60 * kFramesPerSecond;
 // leaving it: where its centre went during its last minute.
 struct LingeringGubbo {
   int record = 0;
-  std::uint32_t enteredAt = 0, lastSeenAt = 0;  // frames
+  std::uint32_t enteredAt = 0, lastSeenAt = 0;   // frames
   int left = 0, top = 0, right = 0, bottom = 0;  // world box of its centre
 };
 

@@ -93,9 +93,9 @@ TEST(LevelSweep, DISABLED_EveryLevelOverManySeeds) {
       }
       if (alone.firstInAt) firstIn.push_back(*alone.firstInAt);
       for (const LingeringGubbo& l : alone.lingering) {
-        std::printf("level %d seed %u: gubbo %d stayed from frame %u to %u around (%d,%d)-(%d,%d)\n",
-                    level, seed, l.record, l.enteredAt, l.lastSeenAt, l.left, l.top, l.right,
-                    l.bottom);
+        std::printf(
+            "level %d seed %u: gubbo %d stayed from frame %u to %u around (%d,%d)-(%d,%d)\n", level,
+            seed, l.record, l.enteredAt, l.lastSeenAt, l.left, l.top, l.right, l.bottom);
       }
       AttemptSpec playedSpec = Played(lvl, seed);
       playedSpec.player = SweepPlayer();
@@ -104,10 +104,9 @@ TEST(LevelSweep, DISABLED_EveryLevelOverManySeeds) {
         ++won;
         for (std::size_t w = 0; w < 4; ++w) ammo[w].push_back(played.ammoLeft[w]);
       } else {
-        std::printf("level %d seed %u played: %s after %u frames, %u in, ammo %u %u %u %u\n",
-                    level, seed, ResultText(played.result).c_str(), played.frames,
-                    played.inCount, played.ammoLeft[0], played.ammoLeft[1], played.ammoLeft[2],
-                    played.ammoLeft[3]);
+        std::printf("level %d seed %u played: %s after %u frames, %u in, ammo %u %u %u %u\n", level,
+                    seed, ResultText(played.result).c_str(), played.frames, played.inCount,
+                    played.ammoLeft[0], played.ammoLeft[1], played.ammoLeft[2], played.ammoLeft[3]);
       }
     }
     std::string minAmmo, medianAmmo;
@@ -121,8 +120,8 @@ TEST(LevelSweep, DISABLED_EveryLevelOverManySeeds) {
       medianAmmo += a.empty() ? "-" : std::to_string(a[a.size() / 2]);
     }
     std::printf("| %d | %u | %d/%u | %s | %s | %d/%u | %s | %s |\n", level, seeds, lost, seeds,
-                Spread(lossFrames).c_str(), Spread(firstIn).c_str(), won, seeds,
-                minAmmo.c_str(), medianAmmo.c_str());
+                Spread(lossFrames).c_str(), Spread(firstIn).c_str(), won, seeds, minAmmo.c_str(),
+                medianAmmo.c_str());
     std::fflush(stdout);
   }
 }

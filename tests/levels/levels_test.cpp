@@ -15,18 +15,17 @@ namespace {
 
 using gameplay::PlayResult;
 
-constexpr std::array<std::uint32_t, 10> kSeeds{1,          7,        42,         1234,
-                                               99991,      314159,   2718281,    20260101,
-                                               0x5EEDu,    0xFFFFFFFFu};
+constexpr std::array<std::uint32_t, 10> kSeeds{1,      7,       42,       1234,    99991,
+                                               314159, 2718281, 20260101, 0x5EEDu, 0xFFFFFFFFu};
 
 // Left alone, an attempt is over long before this.
 constexpr std::uint32_t kLossWithin = 3 * kFramesPerMinute;
 
 std::string Where(const LingeringGubbo& l) {
-  return "gubbo " + std::to_string(l.record) + " stayed from frame " +
-         std::to_string(l.enteredAt) + " to " + std::to_string(l.lastSeenAt) + " around (" +
-         std::to_string(l.left) + "," + std::to_string(l.top) + ")-(" + std::to_string(l.right) +
-         "," + std::to_string(l.bottom) + ")";
+  return "gubbo " + std::to_string(l.record) + " stayed from frame " + std::to_string(l.enteredAt) +
+         " to " + std::to_string(l.lastSeenAt) + " around (" + std::to_string(l.left) + "," +
+         std::to_string(l.top) + ")-(" + std::to_string(l.right) + "," + std::to_string(l.bottom) +
+         ")";
 }
 
 class EveryLevel : public ::testing::TestWithParam<int> {
@@ -43,7 +42,8 @@ TEST_P(EveryLevel, LeftAloneItIsLost) {
     EXPECT_EQ(r.exitCode, 0) << "seed " << seed;
     EXPECT_EQ(r.result, loss) << "seed " << seed << ": " << ResultText(r.result) << " after "
                               << r.frames << " frames, " << int(r.inCount) << " in";
-    for (const LingeringGubbo& l : r.lingering) ADD_FAILURE() << "seed " << seed << ": " << Where(l);
+    for (const LingeringGubbo& l : r.lingering)
+      ADD_FAILURE() << "seed " << seed << ": " << Where(l);
     if (level() != 10) {
       EXPECT_GE(r.inCount, shell::Level(level()).GubbosNeeded) << "seed " << seed;
       EXPECT_TRUE(r.firstInAt.has_value()) << "seed " << seed;
@@ -61,9 +61,9 @@ TEST_P(EveryLevel, TheReferencePlayerWinsIt) {
     const AttemptReport r = PlayAttempt(Played(level(), seed));
     EXPECT_EQ(r.exitCode, 0) << "seed " << seed;
     EXPECT_EQ(r.result, PlayResult::Won)
-        << "seed " << seed << ": " << ResultText(r.result) << " after " << r.frames
-        << " frames, " << int(r.inCount) << " in, ammunition left " << int(r.ammoLeft[0])
-        << " " << int(r.ammoLeft[1]) << " " << int(r.ammoLeft[2]) << " " << int(r.ammoLeft[3]);
+        << "seed " << seed << ": " << ResultText(r.result) << " after " << r.frames << " frames, "
+        << int(r.inCount) << " in, ammunition left " << int(r.ammoLeft[0]) << " "
+        << int(r.ammoLeft[1]) << " " << int(r.ammoLeft[2]) << " " << int(r.ammoLeft[3]);
     EXPECT_LT(r.inCount, shell::Level(level()).GubbosNeeded) << "seed " << seed;
     // It played as a person plays: the hand never moved faster than it can, and it took its
     // time over every choice.

@@ -14,8 +14,8 @@ using gameplay::PlayResult;
 namespace {
 
 // Centres of the weapon buttons, in weapon order.
-constexpr std::array<std::pair<int, int>, 4> kButtonCentre{{{18, 167}, {43, 167}, {68, 167},
-                                                            {93, 167}}};
+constexpr std::array<std::pair<int, int>, 4> kButtonCentre{
+    {{18, 167}, {43, 167}, {68, 167}, {93, 167}}};
 constexpr int kMiniMapRow = 175;
 // Within this many columns of the view's edges a target is not worth shooting from here: the
 // pointer would scroll the view when it reached the edge column.
@@ -44,8 +44,7 @@ std::pair<int, int> Lead(const Gubbo& g) {
 
 }  // namespace
 
-ReferencePlayer::ReferencePlayer(platform::HeadlessMachine& machine,
-                                 const shell::Program& program,
+ReferencePlayer::ReferencePlayer(platform::HeadlessMachine& machine, const shell::Program& program,
                                  ReferencePlayerSettings settings)
     : machine_(machine), program_(program), settings_(settings) {
   seenAt_.fill(-1);
@@ -219,7 +218,8 @@ void ReferencePlayer::Choose(Plan plan, int target, std::uint8_t weapon) {
   weapon_ = weapon;
   placed_ = false;
   if (stats_.targetChoices > 0) {
-    stats_.closestChoices = std::min<int>(stats_.closestChoices, static_cast<int>(time_ - chosenAt_));
+    stats_.closestChoices =
+        std::min<int>(stats_.closestChoices, static_cast<int>(time_ - chosenAt_));
   }
   chosenAt_ = time_;
   ++stats_.targetChoices;
@@ -351,7 +351,8 @@ void ReferencePlayer::MoveTowards(int x, int y) {
   }
   pointerX_ = std::clamp(pointerX_, 0, 319);
   pointerY_ = std::clamp(pointerY_, 0, 199);
-  const int moved = static_cast<int>(std::ceil(d <= settings_.pointerSpeed ? d : settings_.pointerSpeed));
+  const int moved =
+      static_cast<int>(std::ceil(d <= settings_.pointerSpeed ? d : settings_.pointerSpeed));
   stats_.longestStep = std::max(stats_.longestStep, moved);
   machine_.moveMouse(pointerX_, pointerY_);
 }

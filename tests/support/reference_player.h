@@ -50,12 +50,12 @@ class ReferencePlayer {
   void OnRetrace();
 
   struct Stats {
-    int presses = 0;        // left-button presses of every kind
-    int targetChoices = 0;  // gubbos (or places) picked as the next thing to deal with
-    int weaponChanges = 0;  // presses on a weapon button
-    int scrolls = 0;        // presses on the mini-map
-    int shots = 0;          // presses in the view
-    int longestStep = 0;    // the farthest the pointer moved in one retrace (rounded up)
+    int presses = 0;               // left-button presses of every kind
+    int targetChoices = 0;         // gubbos (or places) picked as the next thing to deal with
+    int weaponChanges = 0;         // presses on a weapon button
+    int scrolls = 0;               // presses on the mini-map
+    int shots = 0;                 // presses in the view
+    int longestStep = 0;           // the farthest the pointer moved in one retrace (rounded up)
     int closestChoices = 1 << 30;  // fewest retraces between two target choices
   };
   const Stats& stats() const { return stats_; }
