@@ -1,5 +1,5 @@
 // A player for tests: it watches a running attempt the way a person watches the screen and
-// answers only through the machine's mouse and keyboard, at a person's speed. It never writes
+// answers only through the machine's mouse, at a person's speed. It never writes
 // game state.
 //
 //   ReferencePlayer player(machine, program);
