@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gameplay/debug_inspector.h"
+#include "gameplay/debug_window.h"
 #include "gameplay/gubbos.h"
 #include "gameplay/panel.h"
 #include "gameplay/weapons.h"

@@ -1,4 +1,4 @@
-#include "gameplay/debug_inspector.h"
+#include "gameplay/debug_window.h"
 
 #include <gtest/gtest.h>
 
