@@ -234,18 +234,9 @@ DisplayCombination HeadlessMachine::readDisplayCombination() {
   return {0x1A, static_cast<std::uint8_t>(options_.vga ? 0x08 : 0x04)};
 }
 
-void HeadlessMachine::dacWriteIndex(std::uint8_t index) {
-  dacIndex_ = index;
-  dacComponent_ = 0;
-}
+void HeadlessMachine::dacWriteIndex(std::uint8_t index) { dacPort_.setIndex(index); }
 
-void HeadlessMachine::dacWriteData(std::uint8_t value) {
-  dac_[std::size_t{dacIndex_} * 3 + dacComponent_] = value & 0x3F;
-  if (++dacComponent_ == 3) {
-    dacComponent_ = 0;
-    ++dacIndex_;
-  }
-}
+void HeadlessMachine::dacWriteData(std::uint8_t value) { dacPort_.write(dac_, value); }
 
 void HeadlessMachine::dacReadAll(std::span<std::uint8_t, kDacBytes> out) {
   std::copy(dac_.begin(), dac_.end(), out.begin());

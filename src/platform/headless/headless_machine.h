@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/mouse_driver.h"
+#include "platform/common/dac_port.h"
 #include "platform/machine.h"
 
 namespace gubbos::platform {
@@ -194,8 +195,7 @@ class HeadlessMachine : public Machine {
   std::int64_t nowUs_ = 0;
   std::array<std::uint8_t, kScreenBytes> screen_{};
   std::array<std::uint8_t, kDacBytes> dac_{};
-  std::uint8_t dacIndex_ = 0;
-  std::uint8_t dacComponent_ = 0;
+  DacWritePort dacPort_;
   std::uint8_t mode_ = kModeText;
   std::string console_;
   MouseDriver mouse_;

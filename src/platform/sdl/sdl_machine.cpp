@@ -691,18 +691,9 @@ DisplayCombination SdlMachine::readDisplayCombination() {
   return {0x1A, static_cast<std::uint8_t>(openDisplay() ? 0x08 : 0x04)};
 }
 
-void SdlMachine::dacWriteIndex(std::uint8_t index) {
-  dacIndex_ = index;
-  dacComponent_ = 0;
-}
+void SdlMachine::dacWriteIndex(std::uint8_t index) { dacPort_.setIndex(index); }
 
-void SdlMachine::dacWriteData(std::uint8_t value) {
-  dac_[dacIndex_ * 3 + dacComponent_] = value & 0x3F;
-  if (++dacComponent_ == 3) {
-    dacComponent_ = 0;
-    ++dacIndex_;
-  }
-}
+void SdlMachine::dacWriteData(std::uint8_t value) { dacPort_.write(dac_, value); }
 
 void SdlMachine::dacReadAll(std::span<std::uint8_t, kDacBytes> out) {
   std::copy(dac_.begin(), dac_.end(), out.begin());

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/dac_port.h"
 #include "platform/machine.h"
 #include "platform/sdl/key_map.h"
 #include "platform/common/mouse_driver.h"
@@ -158,8 +159,7 @@ class SdlMachine final : public Machine {
   // video
   std::array<std::uint8_t, kScreenBytes> screen_{};
   std::array<std::uint8_t, kDacBytes> dac_{};
-  std::uint8_t dacIndex_ = 0;
-  std::uint8_t dacComponent_ = 0;
+  DacWritePort dacPort_;
   std::uint8_t mode_ = kModeText;
   bool videoTried_ = false;
   bool videoReal_ = false;

@@ -261,18 +261,9 @@ void WebMachine::setVideoMode(std::uint8_t mode) {
   shownValid_ = false;
 }
 
-void WebMachine::dacWriteIndex(std::uint8_t index) {
-  dacIndex_ = index;
-  dacComponent_ = 0;
-}
+void WebMachine::dacWriteIndex(std::uint8_t index) { dacPort_.setIndex(index); }
 
-void WebMachine::dacWriteData(std::uint8_t value) {
-  dac_[std::size_t{dacIndex_} * 3 + dacComponent_] = value & 0x3F;
-  if (++dacComponent_ == 3) {
-    dacComponent_ = 0;
-    ++dacIndex_;
-  }
-}
+void WebMachine::dacWriteData(std::uint8_t value) { dacPort_.write(dac_, value); }
 
 void WebMachine::dacReadAll(std::span<std::uint8_t, kDacBytes> out) {
   std::copy(dac_.begin(), dac_.end(), out.begin());

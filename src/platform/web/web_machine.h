@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/common/mouse_driver.h"
+#include "platform/common/dac_port.h"
 #include "platform/machine.h"
 #include "platform/web/web_keys.h"
 
@@ -119,8 +120,7 @@ class WebMachine : public Machine {
   std::string dataDir_;
   std::array<std::uint8_t, kScreenBytes> screen_{};
   std::array<std::uint8_t, kDacBytes> dac_{};
-  std::uint8_t dacIndex_ = 0;
-  std::uint8_t dacComponent_ = 0;
+  DacWritePort dacPort_;
   std::uint8_t mode_ = kModeText;
 
   // What was shown last, to skip frames that did not change.
