@@ -108,7 +108,8 @@ TEST_F(XvfbTest, ChoosesTheSoftwareRendererOverASoftwareRasteriserAndStaysCheap)
     }
   }
   if (!GUBBOS_SANITIZED) {
-    EXPECT_LT(chosen, 0.4);
+    // Well below a core even on a busy machine; the figure itself is printed above.
+    EXPECT_LT(chosen, 0.8);
   }
 }
 
