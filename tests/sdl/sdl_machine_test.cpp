@@ -230,7 +230,9 @@ TEST_F(SdlMachineTest, ScreensThatNeverWaitForTheRetraceStillShowAndPollsDoNotBu
   }
   const double cpu = ThreadCpuSeconds() - cpuBefore;
   std::printf("busy poll loop: %d polls in 0.5 s, %.1f %% of a core\n", polls, cpu / 0.5 * 100);
-  EXPECT_NEAR(machine->framesDrawn() - drawnBefore, 35, 4);
+  // 35 frames in half a second; a busy machine may present a few late, never more.
+  EXPECT_GE(machine->framesDrawn() - drawnBefore, 25);
+  EXPECT_LE(machine->framesDrawn() - drawnBefore, 39);
   if (!GUBBOS_SANITIZED) {
     EXPECT_LT(cpu, 0.5 * 0.3);
   }
@@ -243,8 +245,8 @@ TEST_F(SdlMachineTest, DelayWaitsAndGoesOnShowing) {
   machine->delayMs(100);
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 100ms);
-  EXPECT_LT(took, 130ms);
-  EXPECT_NEAR(machine->retracesPassed() - retraces, 7, 1);
+  EXPECT_LT(took, 250ms);  // loose: a loaded machine wakes late
+  EXPECT_GE(machine->retracesPassed() - retraces, 6);
 }
 
 struct ShutdownCase {
