@@ -160,4 +160,38 @@ bool CloseWindow(const std::string& display, unsigned long window) {
   return sent;
 }
 
+WindowPicture GrabWindow(const std::string& display, unsigned long window) {
+  WindowPicture picture;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!xlib) return picture;
+  auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
+  auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
+      dlsym(xlib, "XGetWindowAttributes"));
+  auto getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned int,
+                                               unsigned int, unsigned long, int)>(
+      dlsym(xlib, "XGetImage"));
+  auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XCloseDisplay"));
+  if (openDisplay && attributes && getImage && closeDisplay) {
+    if (Display* dpy = openDisplay(display.c_str())) {
+      XWindowAttributes a{};
+      if (attributes(dpy, window, &a) && a.width > 0 && a.height > 0) {
+        if (XImage* image = getImage(dpy, window, 0, 0, static_cast<unsigned>(a.width),
+                                     static_cast<unsigned>(a.height), AllPlanes, ZPixmap)) {
+          picture.width = a.width;
+          picture.height = a.height;
+          picture.pixels.resize(static_cast<std::size_t>(a.width) * a.height);
+          for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+              picture.pixels[static_cast<std::size_t>(y) * a.width + x] =
+                  static_cast<std::uint32_t>(image->f.get_pixel(image, x, y) & 0xFFFFFF);
+          image->f.destroy_image(image);
+        }
+      }
+      closeDisplay(dpy);
+    }
+  }
+  dlclose(xlib);
+  return picture;
+}
+
 }  // namespace gubbos::testing

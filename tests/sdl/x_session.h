@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,13 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit);
 std::vector<unsigned long> FindWindows(const std::string& display, const std::string& name);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 bool CloseWindow(const std::string& display, unsigned long window);
+
+// The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+struct WindowPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+WindowPicture GrabWindow(const std::string& display, unsigned long window);
 
 }  // namespace gubbos::testing

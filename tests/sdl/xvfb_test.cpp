@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +275,39 @@ TEST_F(GameTest, QuitsFromTheMenuWithEscAndPrintsTheClosingLine) {
   const std::string text = printed();
   EXPECT_TRUE(text.ends_with("\n\n")) << text;
   EXPECT_NE(text.find("Gubbos"), std::string::npos) << text;
+}
+
+// The title as a player sees it in the window: the picture up, nothing moving but the credits
+// scroller in its band near the bottom.
+TEST_F(GameTest, ShowsTheTitleWithItsScrollerMoving) {
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  std::this_thread::sleep_for(8s);  // the intro, then the title
+  const auto first = gubbos::testing::GrabWindow(server->display(), window);
+  std::this_thread::sleep_for(400ms);
+  const auto second = gubbos::testing::GrabWindow(server->display(), window);
+  ASSERT_GT(first.width, 0);
+  ASSERT_EQ(first.width, second.width);
+  ASSERT_EQ(first.height, second.height);
+  // The picture fills the window's height at 4:3; the band is rows 170-185 of its 200.
+  const int h = first.height, w = first.width;
+  const int viewW = h * 4 / 3, left = (w - viewW) / 2;
+  int lit = 0, changedAbove = 0, changedInBand = 0;
+  for (int y = 0; y < h; ++y) {
+    const int row = y * 200 / h;
+    for (int x = std::max(0, left); x < std::min(w, left + viewW); ++x) {
+      if (row < 150 && first.at(x, y) != 0) ++lit;
+      if (first.at(x, y) == second.at(x, y)) continue;
+      if (row >= 170 && row <= 185) ++changedInBand;
+      if (row < 160) ++changedAbove;
+    }
+  }
+  EXPECT_GT(lit, viewW * h / 4) << "the title picture is not showing";
+  EXPECT_GT(changedInBand, 100) << "the scroller does not move";
+  EXPECT_EQ(changedAbove, 0) << "something above the scroller changed";
+  gubbos::testing::CloseWindow(server->display(), window);
+  EXPECT_EQ(finish(), 0) << printed();
 }
 
 // A player's way through: F1 to play, Enter for the first level, a click to start it, then
