@@ -1,5 +1,7 @@
 #include "platform/headless/headless_machine.h"
 
+#include "platform/common/dos_names.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,21 +15,6 @@ namespace {
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kUsPerSample = 1000000 / kVoiceRateHz;  // 125
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// A DOS name of the current directory: no path, no way out of the data directory.
-bool PlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0:", 4)) == std::string_view::npos;
-}
 
 class HeadlessFile : public File {
  public:
@@ -208,10 +195,7 @@ void HeadlessMachine::setButtons(std::uint16_t buttons) {
 
 void HeadlessMachine::typeKey(std::uint8_t scan, std::uint8_t ascii) {
   lastInputUs_ = nowUs_;
-  std::size_t next = (keyTail_ + 1) % keys_.size();
-  if (next == keyHead_) return;  // buffer full: the BIOS drops the key
-  keys_[keyTail_] = static_cast<std::uint16_t>(scan << 8 | ascii);
-  keyTail_ = next;
+  keys_.push(static_cast<std::uint16_t>(scan << 8 | ascii));  // lost when the buffer is full
 }
 
 void HeadlessMachine::setShiftBits(std::uint8_t bits) {
@@ -220,7 +204,7 @@ void HeadlessMachine::setShiftBits(std::uint8_t bits) {
 }
 
 std::size_t HeadlessMachine::keysQueued() const {
-  return (keyTail_ + keys_.size() - keyHead_) % keys_.size();
+  return keys_.size();
 }
 
 // ---------------------------------------------------------------- video
@@ -289,19 +273,17 @@ void HeadlessMachine::mouseSetTextCursor(std::uint16_t, std::uint16_t screenMask
 
 bool HeadlessMachine::keyWaiting() {
   advanceBy(kPollQuantumUs);
-  return keyHead_ != keyTail_;
+  return !keys_.empty();
 }
 
 std::uint16_t HeadlessMachine::readKey() {
-  while (keyHead_ == keyTail_) {
+  while (keys_.empty()) {
     // After the run's end has been announced nothing can come any more; Esc lets the game's
     // shutdown path out of any wait instead of hanging.
     if (shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace) return 0x011B;
     advanceTo(retraceStartUs(retraceCount() + 1));
   }
-  std::uint16_t key = keys_[keyHead_];
-  keyHead_ = (keyHead_ + 1) % keys_.size();
-  return key;
+  return keys_.pop();
 }
 
 std::uint8_t HeadlessMachine::shiftFlags() {
@@ -309,7 +291,7 @@ std::uint8_t HeadlessMachine::shiftFlags() {
   return shiftBits_;
 }
 
-void HeadlessMachine::flushKeys() { keyHead_ = keyTail_; }
+void HeadlessMachine::flushKeys() { keys_.clear(); }
 
 // ---------------------------------------------------------------- timer
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/mouse_driver.h"
+#include "platform/common/type_ahead_queue.h"
 #include "platform/common/dac_port.h"
 #include "platform/machine.h"
 
@@ -24,7 +25,7 @@ inline constexpr std::int64_t kDefaultIdleLimitUs = 10LL * 60 * 1000000;
 
 inline constexpr int kVoiceRateHz = 8000;
 // The BIOS type-ahead buffer holds 16 entries, one of which always stays free.
-inline constexpr std::size_t kKeyQueueUsable = 15;
+inline constexpr std::size_t kKeyQueueUsable = TypeAheadQueue::kUsable;
 
 // A file whose reads go wrong, to reach the run-time error path.
 struct FileFault {
@@ -202,8 +203,7 @@ class HeadlessMachine : public Machine {
   std::uint16_t buttons_ = 0;
   std::uint16_t textScreenMask_ = 0xFFFF, textCursorMask_ = 0x7700;
   // Ring buffer as the BIOS keeps it: empty when head == tail, full one entry earlier.
-  std::array<std::uint16_t, kKeyQueueUsable + 1> keys_{};
-  std::size_t keyHead_ = 0, keyTail_ = 0;
+  TypeAheadQueue keys_;
   std::uint8_t shiftBits_ = 0;
   TickSink* tickSink_ = nullptr;
   std::int64_t nextTick_ = 1;

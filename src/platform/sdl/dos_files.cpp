@@ -1,5 +1,7 @@
 #include "platform/sdl/dos_files.h"
 
+#include "platform/common/dos_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,22 +56,11 @@ std::unique_ptr<File> OpenExact(const std::string& path) {
   return std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<File> OpenDosFile(std::string_view name) {
   // A DOS name in the current directory: no paths, no empty names.
-  if (name.empty() || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos || name == "." || name == "..")
-    return nullptr;
+  if (!PlainName(name)) return nullptr;
   const std::string exact(name);
   if (auto file = OpenExact(exact)) return file;
   std::error_code error;

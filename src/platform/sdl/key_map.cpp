@@ -231,23 +231,4 @@ std::uint8_t TextCharacter(const char* utf8) {
   return 0;
 }
 
-bool TypeAheadQueue::push(std::uint16_t key) {
-  std::size_t next = (tail_ + 1) % kSlots;
-  if (next == head_) return false;
-  keys_[tail_] = key;
-  tail_ = next;
-  return true;
-}
-
-std::uint16_t TypeAheadQueue::pop() {
-  std::uint16_t key = keys_[head_];
-  head_ = (head_ + 1) % kSlots;
-  return key;
-}
-
-std::uint16_t* TypeAheadQueue::last() {
-  if (empty()) return nullptr;
-  return &keys_[(tail_ + kSlots - 1) % kSlots];
-}
-
 }  // namespace gubbos::platform::sdl

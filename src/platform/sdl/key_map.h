@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/common/type_ahead_queue.h"
+
 namespace gubbos::platform::sdl {
 
 // BIOS scan code of the key at this position; 0 for keys a PC keyboard does not have.
@@ -29,26 +31,5 @@ std::uint8_t KeyCharacter(SDL_Scancode scancode, SDL_Keycode keycode, const KeyM
 
 // The first character of typed text as a character code, or 0 when it is not plain ASCII.
 std::uint8_t TextCharacter(const char* utf8);
-
-// The BIOS type-ahead buffer: 16 slots of which 15 hold keys, a key typed into a full buffer
-// is lost.
-class TypeAheadQueue {
- public:
-  static constexpr std::size_t kSlots = 16;
-
-  // False when the buffer was full and the key is lost.
-  bool push(std::uint16_t key);
-  bool empty() const { return head_ == tail_; }
-  std::uint16_t front() const { return keys_[head_]; }
-  std::uint16_t pop();
-  void clear() { head_ = tail_ = 0; }
-  // The key pushed last, while it is still in the buffer.
-  std::uint16_t* last();
-
- private:
-  std::array<std::uint16_t, kSlots> keys_{};
-  std::size_t head_ = 0;
-  std::size_t tail_ = 0;
-};
 
 }  // namespace gubbos::platform::sdl

@@ -188,19 +188,4 @@ std::uint16_t BiosKey(std::string_view code, std::string_view key, const KeyModi
   return static_cast<std::uint16_t>(scan << 8 | ascii);
 }
 
-bool TypeAheadQueue::push(std::uint16_t key) {
-  const std::size_t next = (tail_ + 1) % kSlots;
-  if (next == head_) return false;
-  keys_[tail_] = key;
-  tail_ = next;
-  return true;
-}
-
-std::uint16_t TypeAheadQueue::pop() {
-  if (empty()) return 0;
-  const std::uint16_t key = keys_[head_];
-  head_ = (head_ + 1) % kSlots;
-  return key;
-}
-
 }  // namespace gubbos::platform::web

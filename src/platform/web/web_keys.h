@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/common/type_ahead_queue.h"
+
 namespace gubbos::platform::web {
 
 // BIOS scan code of the key at this position; 0 for keys a PC keyboard does not have.
@@ -27,23 +29,5 @@ struct KeyModifiers {
 // The (scan code << 8 | character) the BIOS would store for the key, or 0 when it stores
 // nothing. Function keys carry the BIOS's shifted, Ctrl and Alt codes.
 std::uint16_t BiosKey(std::string_view code, std::string_view key, const KeyModifiers& mods);
-
-// The BIOS type-ahead buffer: 16 slots of which 15 hold keys; a key typed into a full buffer
-// is lost.
-class TypeAheadQueue {
- public:
-  static constexpr std::size_t kSlots = 16;
-
-  bool push(std::uint16_t key);  // false when the buffer was full
-  bool empty() const { return head_ == tail_; }
-  std::uint16_t pop();
-  void clear() { head_ = tail_; }
-  std::size_t size() const { return (tail_ + kSlots - head_) % kSlots; }
-
- private:
-  std::array<std::uint16_t, kSlots> keys_{};
-  std::size_t head_ = 0;
-  std::size_t tail_ = 0;
-};
 
 }  // namespace gubbos::platform::web

@@ -1,5 +1,7 @@
 #include "platform/web/web_machine.h"
 
+#include "platform/common/dos_names.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -45,21 +47,6 @@ constexpr double kMaxBusyUs = 50'000;
 constexpr int kPollsBeforeYield = 4;
 constexpr double kIdleYieldUs = 1000;
 constexpr int kVoiceRateHz = 8000;
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// A DOS name of the current directory: no path, no way out of the data directory.
-bool PlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0:", 4)) == std::string_view::npos;
-}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
