@@ -42,8 +42,8 @@ struct Busy {
                                  gameplay::Dying};
     for (int n = 1; n <= gameplay::kGubboCount; ++n) {
       starts[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(40 + 7 * n),
-                                             static_cast<std::uint16_t>(60 + n % 9),
-                                             jobs[n % 4], static_cast<std::uint8_t>(n % 2)};
+                                             static_cast<std::uint16_t>(60 + n % 9), jobs[n % 4],
+                                             static_cast<std::uint8_t>(n % 2)};
     }
   }
 

@@ -40,8 +40,8 @@ int SmoothNoise(int x, int y, int cell, std::uint32_t seed) {
 }
 
 int Bayer4(int x, int y) {
-  static constexpr std::array<int, 16> kMatrix = {0, 8, 2, 10, 12, 4, 14, 6,
-                                                  3, 11, 1, 9, 15, 7, 13, 5};
+  static constexpr std::array<int, 16> kMatrix = {0, 8,  2, 10, 12, 4, 14, 6,
+                                                  3, 11, 1, 9,  15, 7, 13, 5};
   return kMatrix[static_cast<std::size_t>((y & 3) * 4 + (x & 3))];
 }
 
@@ -250,8 +250,7 @@ int TextWidth(std::string_view text, int scale) {
   return text.empty() ? 0 : (static_cast<int>(text.size()) * 6 - 1) * scale;
 }
 
-int DrawText(Canvas& canvas, int x, int y, std::string_view text, std::uint8_t colour,
-             int scale) {
+int DrawText(Canvas& canvas, int x, int y, std::string_view text, std::uint8_t colour, int scale) {
   ForTextPixels(text, [&](int px, int py) {
     canvas.FillRect(x + px * scale, y + py * scale, x + px * scale + scale - 1,
                     y + py * scale + scale - 1, colour);

@@ -20,10 +20,14 @@ inline constexpr std::uint8_t kRawRow = 0;
 inline std::vector<std::uint8_t> EncodeGrf(int width, int height,
                                            std::span<const std::uint8_t> pixels,
                                            const Palette& palette) {
-  std::vector<std::uint8_t> out = {'B', 'V', '2', static_cast<std::uint8_t>(width & 0xFF),
+  std::vector<std::uint8_t> out = {'B',
+                                   'V',
+                                   '2',
+                                   static_cast<std::uint8_t>(width & 0xFF),
                                    static_cast<std::uint8_t>(width >> 8),
                                    static_cast<std::uint8_t>(height & 0xFF),
-                                   static_cast<std::uint8_t>(height >> 8), 0xFF};
+                                   static_cast<std::uint8_t>(height >> 8),
+                                   0xFF};
   out.insert(out.end(), palette.begin(), palette.end());
   std::vector<std::uint8_t> packed;
   for (int y = 0; y < height; ++y) {

@@ -33,12 +33,12 @@ LevelWorld Level2() {
   int rock = a.AddMaterial(Style::Rock, {{6, 4, 8}, {20, 16, 22}, {34, 30, 36}}, {}, 22);
   int metal = a.AddMaterial(Style::Metal, {{8, 12, 14}, {22, 30, 34}, {44, 52, 56}}, {}, 23);
   Palette& pal = a.palette;
-  Ramp(pal, 240, 4, {{8, 4, 16}, {22, 10, 30}});    // night sky through the windows
-  Ramp(pal, 244, 3, {{4, 3, 7}, {9, 8, 14}});       // hall wall bricks
-  SetEntry(pal, 247, {3, 2, 5});                    // mortar
-  SetEntry(pal, 248, {58, 58, 50});                 // moon
-  Ramp(pal, 249, 3, {{30, 4, 10}, {50, 10, 18}});   // banners
-  Ramp(pal, 252, 4, {{20, 2, 0}, {40, 8, 0}});      // lava glow on the walls
+  Ramp(pal, 240, 4, {{8, 4, 16}, {22, 10, 30}});               // night sky through the windows
+  Ramp(pal, 244, 3, {{4, 3, 7}, {9, 8, 14}});                  // hall wall bricks
+  SetEntry(pal, 247, {3, 2, 5});                               // mortar
+  SetEntry(pal, 248, {58, 58, 50});                            // moon
+  Ramp(pal, 249, 3, {{30, 4, 10}, {50, 10, 18}});              // banners
+  Ramp(pal, 252, 4, {{20, 2, 0}, {40, 8, 0}});                 // lava glow on the walls
   Ramp(pal, 232, 4, {{30, 8, 0}, {63, 30, 0}, {63, 60, 20}});  // lava, front
   Ramp(pal, 236, 4, {{20, 14, 8}, {63, 24, 0}, {63, 44, 4}, {63, 63, 40}});  // torch
 

@@ -25,14 +25,14 @@ LevelWorld Level3() {
                            {{8, 22, 6}, {20, 40, 10}, {36, 54, 18}}, 31);
   int rock = a.AddMaterial(Style::Rock, {{6, 8, 10}, {20, 24, 26}, {40, 42, 40}}, {}, 32);
   Palette& pal = a.palette;
-  Ramp(pal, 240, 5, {{30, 44, 60}, {54, 58, 63}});   // sky
-  Ramp(pal, 245, 2, {{50, 54, 60}, {62, 63, 63}});   // clouds
-  SetEntry(pal, 247, {40, 46, 52});                  // far islands
-  SetEntry(pal, 248, {63, 60, 40});                  // sun
-  Ramp(pal, 249, 2, {{20, 12, 6}, {30, 20, 10}});    // palm trunks
-  Ramp(pal, 251, 5, {{2, 6, 16}, {6, 16, 30}, {12, 30, 44}});  // water depths, behind
+  Ramp(pal, 240, 5, {{30, 44, 60}, {54, 58, 63}});                // sky
+  Ramp(pal, 245, 2, {{50, 54, 60}, {62, 63, 63}});                // clouds
+  SetEntry(pal, 247, {40, 46, 52});                               // far islands
+  SetEntry(pal, 248, {63, 60, 40});                               // sun
+  Ramp(pal, 249, 2, {{20, 12, 6}, {30, 20, 10}});                 // palm trunks
+  Ramp(pal, 251, 5, {{2, 6, 16}, {6, 16, 30}, {12, 30, 44}});     // water depths, behind
   Ramp(pal, 232, 4, {{14, 32, 48}, {24, 44, 56}, {50, 60, 63}});  // water surface, front
-  Ramp(pal, 236, 2, {{10, 30, 8}, {20, 44, 12}});    // palm fronds
+  Ramp(pal, 236, 2, {{10, 30, 8}, {20, 44, 12}});                 // palm fronds
 
   // Islands with sheer sides, standing on a sea bed far below the bottom of the world.
   a.Block(0, 30, 7, 149, rock);
@@ -84,7 +84,8 @@ LevelWorld Level3() {
     int tx = px + 4, ty = g - 35;
     for (int k = 0; k < 5; ++k) {
       int dx = (k - 2) * 5;
-      for (int i = 0; i < 10; ++i) a.Prop(tx + dx * i / 6, ty + (i * i) / 8 - (k == 2 ? 2 : 0), i < 5 ? 237 : 236);
+      for (int i = 0; i < 10; ++i)
+        a.Prop(tx + dx * i / 6, ty + (i * i) / 8 - (k == 2 ? 2 : 0), i < 5 ? 237 : 236);
     }
   }
   a.Computer(p.computerX, p.computerY);

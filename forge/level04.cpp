@@ -45,8 +45,8 @@ LevelWorld Level4() {
   int rock = a.AddMaterial(Style::Rock, {{10, 8, 10}, {26, 22, 24}, {42, 38, 38}}, {}, 42);
   Palette& pal = a.palette;
   Ramp(pal, 240, 6, {{10, 22, 52}, {28, 42, 62}, {48, 56, 63}});  // high sky
-  Ramp(pal, 246, 4, {{40, 46, 56}, {63, 63, 63}});  // sea of clouds
-  SetEntry(pal, 250, {28, 34, 48});                 // distant peaks
+  Ramp(pal, 246, 4, {{40, 46, 56}, {63, 63, 63}});                // sea of clouds
+  SetEntry(pal, 250, {28, 34, 48});                               // distant peaks
   SetEntry(pal, 251, {36, 42, 54});
   SetEntry(pal, 252, {12, 14, 22});                 // birds
   Ramp(pal, 232, 2, {{20, 44, 14}, {34, 58, 20}});  // grass tufts
@@ -73,7 +73,8 @@ LevelWorld Level4() {
     for (int y = h; y < kWorldH; ++y) a.Prop(x, y, y < h + 3 ? 251 : 250);
     int c = 124 + (SmoothNoise(x, 0, 16, 5) - 128) / 20;
     for (int y = c; y < kWorldH; ++y)
-      a.Prop(x, y, static_cast<std::uint8_t>(246 + std::min(3, (y - c) / 4 + (Noise8(x, y, 3) < 30))));
+      a.Prop(x, y,
+             static_cast<std::uint8_t>(246 + std::min(3, (y - c) / 4 + (Noise8(x, y, 3) < 30))));
   }
   Cloud(a, 150, 40, 40, 248, 249, 41);
   Cloud(a, 330, 20, 60, 248, 249, 42);
@@ -84,7 +85,8 @@ LevelWorld Level4() {
   for (int x = 110; x < 345; ++x) {
     int y = 128 + (SmoothNoise(x, 0, 12, 9) - 128) / 16;
     for (int k = 0; k < 3; ++k)
-      if (Noise8(x / 3, k, 8) < 150) a.Prop(x, y + k, static_cast<std::uint8_t>(234 + (k == 0 ? 2 : 1)));
+      if (Noise8(x / 3, k, 8) < 150)
+        a.Prop(x, y + k, static_cast<std::uint8_t>(234 + (k == 0 ? 2 : 1)));
   }
   // a summit flag beside the computer
   int fg = p.computerY + 46;

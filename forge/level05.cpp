@@ -33,14 +33,14 @@ LevelWorld Level5() {
   int ore = a.AddMaterial(Style::Crystal, {{8, 14, 20}, {20, 36, 44}, {44, 60, 63}}, {}, 52);
   int wood = a.AddMaterial(Style::Planks, {{12, 7, 3}, {30, 18, 8}, {46, 30, 14}}, {}, 53);
   Palette& pal = a.palette;
-  Ramp(pal, 240, 6, {{2, 1, 1}, {10, 7, 5}});        // gallery walls behind
-  Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});    // timbering behind
-  SetEntry(pal, 249, {4, 3, 3});                     // deep shaft
-  Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});    // rails and sleepers in front
-  SetEntry(pal, 236, {20, 20, 22});                  // lamp wire
+  Ramp(pal, 240, 6, {{2, 1, 1}, {10, 7, 5}});      // gallery walls behind
+  Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});  // timbering behind
+  SetEntry(pal, 249, {4, 3, 3});                   // deep shaft
+  Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});  // rails and sleepers in front
+  SetEntry(pal, 236, {20, 20, 22});                // lamp wire
   SetEntry(pal, 237, {63, 50, 20});
   SetEntry(pal, 238, {63, 63, 50});
-  SetEntry(pal, 239, {22, 18, 10});                  // lamplight
+  SetEntry(pal, 239, {22, 18, 10});  // lamplight
 
   a.Block(0, 0, 639, 149, rock);
   // the start chamber, the upper gallery, a drop into the middle gallery, the great shaft
@@ -64,7 +64,8 @@ LevelWorld Level5() {
     std::uint32_t h = Hash(i, 5, 51);
     int x = static_cast<int>(h % 640), y = static_cast<int>((h >> 10) % 150);
     for (int k = 0; k < 6; ++k)
-      if (a.IsSolid(x + k, y + k / 2) && a.IsSolid(x + k, y + k / 2 - 3) && a.IsSolid(x + k, y + k / 2 + 3))
+      if (a.IsSolid(x + k, y + k / 2) && a.IsSolid(x + k, y + k / 2 - 3) &&
+          a.IsSolid(x + k, y + k / 2 + 3))
         a.SetSolid(x + k, y + k / 2, ore);
   }
   // pit props (solid beams along the ceilings)

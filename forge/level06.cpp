@@ -15,26 +15,30 @@ using namespace colour;
 LevelWorld Level6() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[6];
-  int red = a.AddMaterial(Style::Checker, {{24, 2, 6}, {63, 20, 24}}, {{30, 24, 2}, {63, 56, 10}}, 61);
-  int blue = a.AddMaterial(Style::Stripes, {{2, 8, 30}, {20, 40, 63}}, {{20, 2, 30}, {50, 20, 63}}, 62);
-  int green = a.AddMaterial(Style::Checker, {{2, 22, 8}, {24, 63, 30}}, {{2, 24, 26}, {20, 60, 60}}, 63);
+  int red =
+      a.AddMaterial(Style::Checker, {{24, 2, 6}, {63, 20, 24}}, {{30, 24, 2}, {63, 56, 10}}, 61);
+  int blue =
+      a.AddMaterial(Style::Stripes, {{2, 8, 30}, {20, 40, 63}}, {{20, 2, 30}, {50, 20, 63}}, 62);
+  int green =
+      a.AddMaterial(Style::Checker, {{2, 22, 8}, {24, 63, 30}}, {{2, 24, 26}, {20, 60, 60}}, 63);
   int frame = a.AddMaterial(Style::Metal, {{20, 20, 24}, {50, 50, 56}}, {}, 64);
   Palette& pal = a.palette;
   // a wall of clashing bands behind
   static constexpr Rgb kBands[8] = {{40, 10, 30}, {50, 30, 10}, {20, 36, 50}, {36, 16, 50},
                                     {16, 44, 30}, {54, 20, 20}, {30, 30, 54}, {50, 46, 14}};
-  for (int i = 0; i < 8; ++i) SetEntry(pal, 240 + i, {kBands[i].r / 2, kBands[i].g / 2, kBands[i].b / 2});
+  for (int i = 0; i < 8; ++i)
+    SetEntry(pal, 240 + i, {kBands[i].r / 2, kBands[i].g / 2, kBands[i].b / 2});
   for (int i = 0; i < 8; ++i)
     SetEntry(pal, 248 + i, {kBands[i].r / 3, kBands[i].g / 3, kBands[i].b / 3});
   Ramp(pal, 232, 8, {{63, 0, 40}, {63, 63, 0}, {0, 63, 63}, {63, 30, 0}});  // paint splashes
 
   a.Block(0, 0, 7, 149, frame);
   a.Block(632, 0, 639, 149, frame);
-  a.Block(8, 60, 600, 67, red);              // top floor, all the way to the right
-  a.Block(120, 52, 160, 59, blue);           // bumps to climb
+  a.Block(8, 60, 600, 67, red);     // top floor, all the way to the right
+  a.Block(120, 52, 160, 59, blue);  // bumps to climb
   a.Block(300, 48, 330, 59, green);
   a.Block(440, 54, 470, 59, blue);
-  a.Block(200, 100, 631, 107, blue);         // the floor back
+  a.Block(200, 100, 631, 107, blue);  // the floor back
   a.Block(380, 92, 420, 99, green);
   a.Block(8, p.computerY + 46, 631, 149, green);  // the ground floor with the computer
   a.Block(260, 134, 300, 141, red);
@@ -52,7 +56,8 @@ LevelWorld Level6() {
     for (int y = 1; y < kWorldH; ++y)
       if (a.IsSolid(x, y - 1) && !a.IsSolid(x, y)) {
         int len = static_cast<int>(h % 7) + 2;
-        for (int k = 0; k < len; ++k) a.Prop(x, y + k, static_cast<std::uint8_t>(232 + (h >> 8) % 8));
+        for (int k = 0; k < len; ++k)
+          a.Prop(x, y + k, static_cast<std::uint8_t>(232 + (h >> 8) % 8));
       }
   }
   for (int i = 0; i < 12; ++i) {

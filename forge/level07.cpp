@@ -16,7 +16,8 @@ namespace {
 // A floating piece with a ragged underside that never reaches out sideways.
 void Piece(LevelArt& a, int x1, int x2, int top, int depth, int m, std::uint32_t seed) {
   for (int x = x1; x <= x2; ++x) {
-    int d = depth - SmoothNoise(x, 0, 6, seed) * depth / 400 - (x - x1 < 4 || x2 - x < 4 ? depth / 3 : 0);
+    int d = depth - SmoothNoise(x, 0, 6, seed) * depth / 400 -
+            (x - x1 < 4 || x2 - x < 4 ? depth / 3 : 0);
     a.Block(x, top, x, top + std::max(4, d), m);
   }
 }
@@ -32,9 +33,11 @@ void Stack(LevelArt& a, int x1, int x2, int top, int bottom, int m1, int m2) {
 LevelWorld Level7() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[7];
-  int chip = a.AddMaterial(Style::Checker, {{4, 14, 10}, {20, 50, 34}}, {{4, 10, 20}, {20, 34, 54}}, 71);
+  int chip =
+      a.AddMaterial(Style::Checker, {{4, 14, 10}, {20, 50, 34}}, {{4, 10, 20}, {20, 34, 54}}, 71);
   int board = a.AddMaterial(Style::Metal, {{4, 16, 6}, {20, 48, 16}}, {}, 72);
-  int gold = a.AddMaterial(Style::Stripes, {{30, 20, 2}, {63, 52, 16}}, {{20, 12, 2}, {50, 36, 8}}, 73);
+  int gold =
+      a.AddMaterial(Style::Stripes, {{30, 20, 2}, {63, 52, 16}}, {{20, 12, 2}, {50, 36, 8}}, 73);
   Palette& pal = a.palette;
   Ramp(pal, 240, 6, {{0, 0, 8}, {6, 4, 24}});       // void
   Ramp(pal, 246, 4, {{10, 30, 40}, {30, 60, 63}});  // loose bits drifting behind
@@ -71,7 +74,8 @@ LevelWorld Level7() {
   }
   for (int i = 0; i < 30; ++i) {
     std::uint32_t h = Hash(i, 8, 78);
-    a.Prop(static_cast<int>(h % 640), static_cast<int>((h >> 10) % 150), static_cast<std::uint8_t>(232 + i % 4));
+    a.Prop(static_cast<int>(h % 640), static_cast<int>((h >> 10) % 150),
+           static_cast<std::uint8_t>(232 + i % 4));
   }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();

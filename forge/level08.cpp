@@ -17,7 +17,8 @@ namespace {
 void Mushroom(LevelArt& a, int x1, int x2, int top, int cap) {
   int cx = (x1 + x2) / 2;
   a.Block(x1, top, x2, top + 5, cap);
-  for (int x = x1 + 2; x <= x2 - 2; ++x) a.Block(x, top - 3 + std::abs(x - cx) * 3 / std::max(1, (x2 - x1) / 2), x, top - 1, cap);
+  for (int x = x1 + 2; x <= x2 - 2; ++x)
+    a.Block(x, top - 3 + std::abs(x - cx) * 3 / std::max(1, (x2 - x1) / 2), x, top - 1, cap);
   for (int y = top + 6; y < kWorldH; ++y) a.PropRect(cx - 3, y, cx + 3, y, y % 7 == 0 ? 249 : 248);
 }
 
@@ -26,16 +27,21 @@ void Mushroom(LevelArt& a, int x1, int x2, int top, int cap) {
 LevelWorld Level8() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[8];
-  int candy = a.AddMaterial(Style::Stripes, {{40, 8, 20}, {63, 40, 50}}, {{50, 50, 50}, {63, 63, 63}}, 81);
-  int cap = a.AddMaterial(Style::Checker, {{36, 2, 6}, {63, 24, 20}}, {{50, 44, 40}, {63, 63, 58}}, 82);
-  int cake = a.AddMaterial(Style::Earth, {{30, 16, 8}, {50, 34, 18}}, {{50, 30, 44}, {63, 50, 60}}, 83);
+  int candy =
+      a.AddMaterial(Style::Stripes, {{40, 8, 20}, {63, 40, 50}}, {{50, 50, 50}, {63, 63, 63}}, 81);
+  int cap =
+      a.AddMaterial(Style::Checker, {{36, 2, 6}, {63, 24, 20}}, {{50, 44, 40}, {63, 63, 58}}, 82);
+  int cake =
+      a.AddMaterial(Style::Earth, {{30, 16, 8}, {50, 34, 18}}, {{50, 30, 44}, {63, 50, 60}}, 83);
   Palette& pal = a.palette;
   Ramp(pal, 240, 6, {{50, 30, 50}, {63, 50, 56}, {63, 60, 50}});  // sugar sky
-  SetEntry(pal, 246, {63, 63, 63});                 // clouds
+  SetEntry(pal, 246, {63, 63, 63});                               // clouds
   SetEntry(pal, 247, {60, 56, 60});
   Ramp(pal, 248, 2, {{56, 52, 44}, {46, 42, 34}});  // mushroom stems
-  Ramp(pal, 250, 6, {{63, 20, 20}, {63, 50, 10}, {30, 63, 30}, {20, 40, 63}, {44, 20, 63}});  // rainbow
-  Ramp(pal, 232, 4, {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
+  Ramp(pal, 250, 6,
+       {{63, 20, 20}, {63, 50, 10}, {30, 63, 30}, {20, 40, 63}, {44, 20, 63}});  // rainbow
+  Ramp(pal, 232, 4,
+       {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
 
   const int floor = p.computerY + 46;
   // Down from the candy cliff onto two mushroom caps, each tucked under the one above at the
@@ -58,7 +64,8 @@ LevelWorld Level8() {
       int r = static_cast<int>(dx * dx + dy * dy);
       for (int k = 0; k < 6; ++k) {
         int rr = 120 - k * 4;
-        if (r <= rr * rr && r > (rr - 4) * (rr - 4)) a.Prop(x, y, static_cast<std::uint8_t>(250 + k));
+        if (r <= rr * rr && r > (rr - 4) * (rr - 4))
+          a.Prop(x, y, static_cast<std::uint8_t>(250 + k));
       }
     }
   Cloud(a, 90, 20, 44, 246, 247, 81);

@@ -15,8 +15,10 @@ using namespace colour;
 LevelWorld Level9() {
   LevelArt a;
   const LevelPlaces& p = kLevelPlaces[9];
-  int hedge = a.AddMaterial(Style::Earth, {{6, 14, 4}, {16, 32, 10}}, {{10, 26, 6}, {26, 50, 14}}, 91);
-  int stone = a.AddMaterial(Style::Brick, {{14, 12, 10}, {40, 36, 30}}, {{8, 7, 6}, {16, 14, 12}}, 92);
+  int hedge =
+      a.AddMaterial(Style::Earth, {{6, 14, 4}, {16, 32, 10}}, {{10, 26, 6}, {26, 50, 14}}, 91);
+  int stone =
+      a.AddMaterial(Style::Brick, {{14, 12, 10}, {40, 36, 30}}, {{8, 7, 6}, {16, 14, 12}}, 92);
   int sign = a.AddMaterial(Style::Planks, {{20, 12, 6}, {46, 32, 16}}, {}, 93);
   Palette& pal = a.palette;
   Ramp(pal, 240, 6, {{36, 20, 30}, {60, 44, 30}});  // dusk
@@ -53,14 +55,16 @@ LevelWorld Level9() {
   for (int x = 0; x < kWorldW; ++x) {
     int h = 90 + ((x / 24) % 3) * 6;
     for (int y = h; y < kWorldH; ++y)
-      if ((x % 24) != 0 && (y % 12) != 0) a.Prop(x, y, static_cast<std::uint8_t>(y < h + 2 ? 248 : 246));
+      if ((x % 24) != 0 && (y % 12) != 0)
+        a.Prop(x, y, static_cast<std::uint8_t>(y < h + 2 ? 248 : 246));
   }
   // signposts pointing every way
   for (int sx : {40, 200, 290, 350, 540, 600}) {
     int g = SurfaceBelow(a, sx, 70);
     for (int y = g - 22; y < g; ++y) a.Prop(sx, y, 250);
     bool right = (sx / 10) % 2 == 0;
-    for (int k = 0; k < 8; ++k) a.PropRect(sx + (right ? 1 : -9) + k, g - 20, sx + (right ? 1 : -9) + k, g - 17, 251);
+    for (int k = 0; k < 8; ++k)
+      a.PropRect(sx + (right ? 1 : -9) + k, g - 20, sx + (right ? 1 : -9) + k, g - 17, 251);
     a.Prop(right ? sx + 9 : sx - 9, g - 19, 234);
   }
   Tufts(a, 8, 630, 232, 233, 9);

@@ -42,13 +42,16 @@ LevelWorld Level10() {
     return 0;
   });
   // fireworks bursts (kept above row 100 and clear of the drop under the hatch)
-  const int burst[][3] = {{100, 40, 245}, {180, 30, 248}, {260, 50, 251}, {140, 70, 251}, {230, 80, 245}};
+  const int burst[][3] = {
+      {100, 40, 245}, {180, 30, 248}, {260, 50, 251}, {140, 70, 251}, {230, 80, 245}};
   for (const auto& b : burst) {
     int bx = x0 + b[0], by = b[1];
     for (int k = 0; k < 16; ++k)
       for (int r = 3; r < 16; r += 2) {
-        static constexpr int kDx[16] = {16, 15, 11, 6, 0, -6, -11, -15, -16, -15, -11, -6, 0, 6, 11, 15};
-        static constexpr int kDy[16] = {0, 6, 11, 15, 16, 15, 11, 6, 0, -6, -11, -15, -16, -15, -11, -6};
+        static constexpr int kDx[16] = {16,  15,  11,  6,  0, -6, -11, -15,
+                                        -16, -15, -11, -6, 0, 6,  11,  15};
+        static constexpr int kDy[16] = {0, 6,  11,  15,  16,  15,  11,  6,
+                                        0, -6, -11, -15, -16, -15, -11, -6};
         int x = bx + kDx[k] * r / 16, y = by + kDy[k] * r / 16;
         if (std::abs(x - (x0 + 51)) < 4) continue;
         a.Prop(x, y, static_cast<std::uint8_t>(b[2] + (r < 8 ? 2 : (r < 12 ? 1 : 0))));

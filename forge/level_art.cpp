@@ -17,8 +17,8 @@ LevelArt::LevelArt()
 }
 
 void ComputerColours(Palette& p) {
-  static constexpr Rgb kComputer[8] = {{8, 8, 10},  {28, 27, 25}, {42, 41, 36}, {55, 54, 48},
-                                       {2, 6, 4},   {8, 34, 12},  {30, 63, 30}, {63, 12, 8}};
+  static constexpr Rgb kComputer[8] = {{8, 8, 10}, {28, 27, 25}, {42, 41, 36}, {55, 54, 48},
+                                       {2, 6, 4},  {8, 34, 12},  {30, 63, 30}, {63, 12, 8}};
   for (int i = 0; i < 8; ++i) SetEntry(p, kComputer0 + i, kComputer[i]);
 }
 
@@ -68,7 +68,8 @@ void LevelArt::Ellipse(int cx, int cy, int rx, int ry, int material) {
   for (int y = cy - ry; y <= cy + ry; ++y)
     for (int x = cx - rx; x <= cx + rx; ++x) {
       long long dx = x - cx, dy = y - cy;
-      if (dx * dx * ry * ry + dy * dy * rx * rx <= 1LL * rx * rx * ry * ry) SetSolid(x, y, material);
+      if (dx * dx * ry * ry + dy * dy * rx * rx <= 1LL * rx * rx * ry * ry)
+        SetSolid(x, y, material);
     }
 }
 
@@ -126,7 +127,8 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
             base = m.accent;
             shade = d == 0 ? 7 : (d == 1 ? 6 : 4 - (d > 3) - (n < 60));
           } else {
-            shade = 4 + (s - 128) / 50 - std::min(d, 60) / 20 + (n < 24 ? -2 : 0) + (n > 245 ? 2 : 0);
+            shade =
+                4 + (s - 128) / 50 - std::min(d, 60) / 20 + (n < 24 ? -2 : 0) + (n > 245 ? 2 : 0);
           }
           break;
         }
@@ -134,8 +136,10 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           int cell = SmoothNoise(x, y, 5, m.seed + 17);
           shade = 3 + (s - 100) / 40 + (cell > 150 ? 1 : 0) - (d > 40 ? 1 : 0);
           if (std::abs(cell - 128) < 6) shade = 1;  // cracks
-          if (d == 0) shade = 6 + (n & 1);
-          else if (d == 1) shade = 5;
+          if (d == 0)
+            shade = 6 + (n & 1);
+          else if (d == 1)
+            shade = 5;
           break;
         }
         case Style::Brick: {
@@ -147,7 +151,8 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
             shade = m.accent >= 0 ? 3 : 1;
           } else {
             int brick = static_cast<int>(Hash((x + off + 1200) / 12, row, m.seed) % 3);
-            shade = 3 + brick + ((x + off + 1200) % 12 == 0 || (y + 1000) % 5 == 0 ? 1 : 0) - (n < 20 ? 1 : 0);
+            shade = 3 + brick + ((x + off + 1200) % 12 == 0 || (y + 1000) % 5 == 0 ? 1 : 0) -
+                    (n < 20 ? 1 : 0);
           }
           if (d == 0) shade = 7;
           break;
@@ -175,14 +180,17 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           int band = ((x + y + 4000) / 5) % 2;
           base = band && m.accent >= 0 ? m.accent : m.base;
           shade = 4 + (n < 40 ? -1 : 0);
-          if (d == 0) shade = 7;
-          else if (d == 1) shade = 6;
+          if (d == 0)
+            shade = 7;
+          else if (d == 1)
+            shade = 6;
           break;
         }
         case Style::Checker: {
           int band = (((x + 1600) / 8) + ((y + 1600) / 8)) % 2;
           base = band && m.accent >= 0 ? m.accent : m.base;
-          shade = 4 + ((x % 8 == 0 || y % 8 == 0) ? 1 : 0) - (((x + 1) % 8 == 0 || (y + 1) % 8 == 0) ? 1 : 0);
+          shade = 4 + ((x % 8 == 0 || y % 8 == 0) ? 1 : 0) -
+                  (((x + 1) % 8 == 0 || (y + 1) % 8 == 0) ? 1 : 0);
           if (d == 0) shade = 7;
           break;
         }
@@ -288,7 +296,7 @@ void LevelArt::Computer(int x0, int y0) {
   rect(0, 30, 0, 43, 3);
   rect(40, 31, 40, 43, 1);
   rect(1, 43, 40, 43, 1);
-  rect(3, 33, 17, 35, 1);   // floppy drive
+  rect(3, 33, 17, 35, 1);  // floppy drive
   rect(4, 34, 16, 34, 0);
   rect(3, 38, 17, 40, 1);
   rect(4, 39, 16, 39, 0);

@@ -18,15 +18,15 @@ inline constexpr int kWorldW = 640;
 inline constexpr int kWorldH = 150;
 
 enum class Style {
-  Earth,   // grass on top, soil below
-  Rock,    // stone with cracks
-  Brick,   // courses of bricks
-  Metal,   // riveted plates
-  Planks,  // wooden boards
-  Stripes, // diagonal candy stripes
-  Checker, // squares of alternating shades
-  Crystal, // faceted glassy blocks
-  Sand,    // fine grain, ripples
+  Earth,    // grass on top, soil below
+  Rock,     // stone with cracks
+  Brick,    // courses of bricks
+  Metal,    // riveted plates
+  Planks,   // wooden boards
+  Stripes,  // diagonal candy stripes
+  Checker,  // squares of alternating shades
+  Crystal,  // faceted glassy blocks
+  Sand,     // fine grain, ripples
 };
 
 struct Material {

@@ -16,8 +16,7 @@ void BackTree(LevelArt& art, int x, int ground, int height, int crownR, std::uin
   int top = ground - height;
   for (int y = top; y < ground; ++y) {
     int w = 2 + (ground - y) / 18;
-    for (int dx = -w; dx <= w; ++dx)
-      art.Prop(x + dx, y, dx < 0 ? trunk + 1 : trunk);
+    for (int dx = -w; dx <= w; ++dx) art.Prop(x + dx, y, dx < 0 ? trunk + 1 : trunk);
   }
   // branches
   art.PropLine(x, top + height / 3, x - crownR / 2, top + height / 6, trunk);

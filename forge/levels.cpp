@@ -23,17 +23,28 @@ LevelWorld Level10();
 
 LevelWorld ForgeLevel(int n) {
   switch (n) {
-    case 1: return Level1();
-    case 2: return Level2();
-    case 3: return Level3();
-    case 4: return Level4();
-    case 5: return Level5();
-    case 6: return Level6();
-    case 7: return Level7();
-    case 8: return Level8();
-    case 9: return Level9();
-    case 10: return Level10();
-    default: throw std::out_of_range("no such level");
+    case 1:
+      return Level1();
+    case 2:
+      return Level2();
+    case 3:
+      return Level3();
+    case 4:
+      return Level4();
+    case 5:
+      return Level5();
+    case 6:
+      return Level6();
+    case 7:
+      return Level7();
+    case 8:
+      return Level8();
+    case 9:
+      return Level9();
+    case 10:
+      return Level10();
+    default:
+      throw std::out_of_range("no such level");
   }
 }
 

@@ -33,10 +33,10 @@ Palette BasePalette() {
   Palette p{};
   // The sixteen text colours, close to the PC's; light blue is brightened so that it reads
   // on black and on the information screens' background.
-  static constexpr Rgb kText[16] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {48, 26, 6},  {42, 42, 42}, {21, 21, 21}, {30, 36, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static constexpr Rgb kText[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                    {42, 0, 0},   {42, 0, 42},  {48, 26, 6},  {42, 42, 42},
+                                    {21, 21, 21}, {30, 36, 63}, {21, 63, 21}, {21, 63, 63},
+                                    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) SetEntry(p, i, kText[i]);
   Ramp(p, colour::kGrey0, 8, {{6, 6, 8}, {56, 56, 60}});
   Ramp(p, colour::kBody0, 5, {{38, 20, 0}, {58, 44, 4}, {63, 62, 40}});

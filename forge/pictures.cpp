@@ -40,8 +40,10 @@ Canvas LevelPicture(const Canvas& world, int x) {
 Canvas AssembledWorld(int level, const LevelWorld& lw) {
   // As the play loop builds it, with the closed hatch drawn in.
   Canvas world(640, 150);
-  if (level == 10) world.Blit(lw.world, 160, 0, false);
-  else world.Blit(lw.world, 0, 0, false);
+  if (level == 10)
+    world.Blit(lw.world, 160, 0, false);
+  else
+    world.Blit(lw.world, 0, 0, false);
   const LevelPlaces& p = kLevelPlaces[static_cast<std::size_t>(level)];
   world.Blit(HatchFrame(3), p.hatchX, p.hatchY, false);
   return world;
@@ -73,8 +75,8 @@ void ForgePictures(const std::filesystem::path& outDir,
       }
     }
     if (previewDir)
-      WritePng(*previewDir / ("world" + std::to_string(level) + ".png"),
-               AssembledWorld(level, lw), lw.palette, 2);
+      WritePng(*previewDir / ("world" + std::to_string(level) + ".png"), AssembledWorld(level, lw),
+               lw.palette, 2);
   }
 }
 

@@ -23,16 +23,19 @@ sim::Attempt MakeAttempt(int level, const Canvas& world, std::uint32_t seed) {
   const LevelPlaces& p = kLevelPlaces[static_cast<std::size_t>(level)];
   const auto& entry = shell::Level(level);
   return sim::Attempt(level, world.pixels, hatch, p.hatchX, p.hatchY, p.spawnX, p.spawnY,
-                      p.computerX, p.computerY, entry.GubboCount, entry.GubbosNeeded, p.ammo,
-                      seed);
+                      p.computerX, p.computerY, entry.GubboCount, entry.GubbosNeeded, p.ammo, seed);
 }
 
 const char* Name(sim::Result r) {
   switch (r) {
-    case sim::Result::Lost: return "lost";
-    case sim::Result::Won: return "won";
-    case sim::Result::Killed: return "killed";
-    case sim::Result::Running: return "running";
+    case sim::Result::Lost:
+      return "lost";
+    case sim::Result::Won:
+      return "won";
+    case sim::Result::Killed:
+      return "killed";
+    case sim::Result::Running:
+      return "running";
   }
   return "?";
 }
@@ -80,8 +83,7 @@ void ReportRoutes(const std::optional<std::filesystem::path>& previewDir) {
     std::printf(
         "level %2d: alone lost %2d/%d (median %5.1f s, slowest %5.1f s), fell out %.1f, in "
         "%.1f per run, %d left behind | player won %2d/%d, %.0f clicks\n",
-        level, lost, kSeeds,
-        lossFrames.empty() ? 0.0 : lossFrames[lossFrames.size() / 2] / 70.0,
+        level, lost, kSeeds, lossFrames.empty() ? 0.0 : lossFrames[lossFrames.size() / 2] / 70.0,
         lossFrames.empty() ? 0.0 : lossFrames.back() / 70.0, bottom / double(kSeeds),
         computer / double(kSeeds), leftBehind, pw, kSeeds, presses / double(kSeeds));
     (void)won;

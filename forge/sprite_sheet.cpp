@@ -65,10 +65,14 @@ void Body(Canvas& c, int cx, int cy, int rx, int ry) {
         continue;
       int light = -dx * 2 - dy * 3;  // larger = brighter
       std::uint8_t col = kBody0 + 2;
-      if (light > 10) col = kBody0 + 4;
-      else if (light > 3) col = kBody0 + 3;
-      else if (light < -9) col = kBody0;
-      else if (light < -3) col = kBody0 + 1;
+      if (light > 10)
+        col = kBody0 + 4;
+      else if (light > 3)
+        col = kBody0 + 3;
+      else if (light < -9)
+        col = kBody0;
+      else if (light < -3)
+        col = kBody0 + 1;
       c.Set(x, y, col);
     }
 }
@@ -152,9 +156,10 @@ Canvas DrawPose(const Pose& p) {
       for (int x = cx - 4; x <= cx + 4; ++x) {
         int dx = x - cx;
         int dy = y - (top + 1);
-        if (dx * dx * 4 + dy * dy * 16 <= 64 + 4) c.Set(x, y, y == top - 1 ? kShoe0 + 2 : kShoe0 + 1);
+        if (dx * dx * 4 + dy * dy * 16 <= 64 + 4)
+          c.Set(x, y, y == top - 1 ? kShoe0 + 2 : kShoe0 + 1);
       }
-    c.Set(cx, top - 2, kShoe0 + 2);  // bobble
+    c.Set(cx, top - 2, kShoe0 + 2);                          // bobble
     if (!p.front) c.HLine(cx + 3, cx + 6, top + 1, kShoe0);  // peak, facing forward
   }
   int eyeY = p.bodyY - 3;
@@ -186,7 +191,8 @@ Canvas DrawPose(const Pose& p) {
     case Mouth::None:
       break;
   }
-  for (int i = 0; i < p.handCount; ++i) c.FillRect(p.hands[i].x, p.hands[i].y, p.hands[i].x + 1, p.hands[i].y + 1, kBody0 + 3);
+  for (int i = 0; i < p.handCount; ++i)
+    c.FillRect(p.hands[i].x, p.hands[i].y, p.hands[i].x + 1, p.hands[i].y + 1, kBody0 + 3);
   switch (p.prop) {
     case Prop::HammerUp:
       Hammer(c, p.hands[0].x, p.hands[0].y, 0);
@@ -241,8 +247,7 @@ Canvas Dying(int k) {
     c.FillRect(2, 16, 5, 17, kShoe0 + 2);
     c.FillRect(13, 16, 16, 17, kShoe0 + 2);
     Outline(c, kOutline);
-    for (auto [x, y] : {std::pair{2, 6}, {16, 5}, {4, 3}, {14, 2}, {9, 4}})
-      c.Set(x, y, kRed);
+    for (auto [x, y] : {std::pair{2, 6}, {16, 5}, {4, 3}, {14, 2}, {9, 4}}) c.Set(x, y, kRed);
     for (auto [x, y] : {std::pair{1, 8}, {17, 8}, {6, 5}, {12, 5}}) c.Set(x, y, kLightRed);
   } else {
     // a puddle and a little soul going up
@@ -357,9 +362,12 @@ Canvas Explosion(int k) {
       if (k == 2) {
         // the fireball breaks up into smoke
         int n = Noise8(x, y, 991);
-        if (t >= 5) col = n < 140 ? kGrey0 + 2 + (n & 1) : 0;
-        else if (t >= 3) col = n < 128 ? kFire0 + 2 : kGrey0 + 4;
-        else col = n < 90 ? kFire0 + 5 : kFire0 + 4;
+        if (t >= 5)
+          col = n < 140 ? kGrey0 + 2 + (n & 1) : 0;
+        else if (t >= 3)
+          col = n < 128 ? kFire0 + 2 : kGrey0 + 4;
+        else
+          col = n < 90 ? kFire0 + 5 : kFire0 + 4;
       } else {
         static constexpr std::uint8_t kRamp[8] = {45, 44, 43, 42, 41, 40, 39, 38};
         int jitter = Noise8(x, y, 31 + static_cast<std::uint32_t>(k)) < 60 ? 1 : 0;
@@ -512,15 +520,17 @@ Canvas HatchFrame(int k) {
   // shutters slide in from the sides; closed they meet in the middle
   int gap = (3 - k) * 7;  // 0, 7, 14, 21 pixels
   int open = gap / 2;
-  int leftEnd = 19 - open;   // last column of the left shutter
+  int leftEnd = 19 - open;  // last column of the left shutter
   int rightStart = 19 + open + (gap > 0 ? 1 : 0);
   if (k == 0) {
     leftEnd = 8;
     rightStart = 30;
   }
   for (int y = 21; y <= 24; ++y) {
-    for (int x = 9; x <= leftEnd; ++x) c.Set(x, y, y == 21 ? kSteel0 + 5 : (y == 24 ? kSteel0 : kSteel0 + 3));
-    for (int x = rightStart; x <= 29; ++x) c.Set(x, y, y == 21 ? kSteel0 + 5 : (y == 24 ? kSteel0 : kSteel0 + 3));
+    for (int x = 9; x <= leftEnd; ++x)
+      c.Set(x, y, y == 21 ? kSteel0 + 5 : (y == 24 ? kSteel0 : kSteel0 + 3));
+    for (int x = rightStart; x <= 29; ++x)
+      c.Set(x, y, y == 21 ? kSteel0 + 5 : (y == 24 ? kSteel0 : kSteel0 + 3));
   }
   if (k == 3) {
     c.VLine(19, 21, 24, kSteel0);
@@ -555,10 +565,10 @@ void Button(Canvas& c, int x1, int y1, int x2, int y2) {
 
 void MachineGunIcon(Canvas& c, int x, int y) {
   // (x, y): top-left of the 21 x 23 button
-  c.FillRect(x + 3, y + 9, x + 17, y + 11, kInk);        // barrel
+  c.FillRect(x + 3, y + 9, x + 17, y + 11, kInk);  // barrel
   c.HLine(x + 3, x + 17, y + 9, kSteel0 + 3);
   for (int i = 4; i <= 12; i += 2) c.Set(x + i, y + 10, kSteel0 + 2);  // cooling holes
-  c.FillRect(x + 12, y + 8, x + 18, y + 13, kSteel0 + 1);  // body
+  c.FillRect(x + 12, y + 8, x + 18, y + 13, kSteel0 + 1);              // body
   c.HLine(x + 12, x + 18, y + 8, kSteel0 + 4);
   c.FillRect(x + 15, y + 13, x + 17, y + 16, kWood0 + 2);  // grip
   c.FillRect(x + 1, y + 10, x + 2, y + 10, kFire0 + 6);    // muzzle flash
@@ -566,7 +576,8 @@ void MachineGunIcon(Canvas& c, int x, int y) {
   c.Set(x + 1, y + 11, kFire0 + 4);
   // ammunition belt
   for (int i = 0; i < 5; ++i) {
-    c.FillRect(x + 8 + i * 2, y + 14 + (i > 2 ? 1 : 0), x + 8 + i * 2, y + 16 + (i > 2 ? 1 : 0), kYellow);
+    c.FillRect(x + 8 + i * 2, y + 14 + (i > 2 ? 1 : 0), x + 8 + i * 2, y + 16 + (i > 2 ? 1 : 0),
+               kYellow);
     c.Set(x + 8 + i * 2, y + 14 + (i > 2 ? 1 : 0), kFire0 + 6);
   }
 }
@@ -588,7 +599,8 @@ void GunIcon(Canvas& c, int x, int y) {
   c.FillRect(x + 3, y + 8, x + 3, y + 9, kInk);  // muzzle
   c.Set(x + 15, y + 6, kSteel0 + 4);             // hammer
   // grip, slanting back
-  for (int i = 0; i < 7; ++i) c.HLine(x + 11 + i / 2, x + 15 + i / 2, y + 11 + i, kWood0 + (i % 3 == 0 ? 3 : 2));
+  for (int i = 0; i < 7; ++i)
+    c.HLine(x + 11 + i / 2, x + 15 + i / 2, y + 11 + i, kWood0 + (i % 3 == 0 ? 3 : 2));
   c.Line(x + 9, y + 11, x + 10, y + 13, kSteel0);  // trigger guard
   c.HLine(x + 9, x + 11, y + 13, kSteel0);
 }
@@ -678,7 +690,8 @@ Canvas ForgeIcon() {
   Canvas icon(64, 64);
   // 19 x 19 scaled by 3 into the middle
   for (int y = 0; y < 19; ++y)
-    for (int x = 0; x < 19; ++x) icon.FillRect(3 + x * 3, 3 + y * 3, 5 + x * 3, 5 + y * 3, g.Get(x, y));
+    for (int x = 0; x < 19; ++x)
+      icon.FillRect(3 + x * 3, 3 + y * 3, 5 + x * 3, 5 + y * 3, g.Get(x, y));
   return icon;
 }
 

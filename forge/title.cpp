@@ -71,7 +71,8 @@ TitlePicture ForgeTitle() {
         int gy = py * scale + y;
         int shade = 7 - gy * 6 / (7 * scale) - ((x + y) > scale + 3 ? 1 : 0);
         if (y == 0 || x == 0) shade = 7;
-        c.Set(nx + px * scale + x, ny + py * scale + y, static_cast<std::uint8_t>(kLogo0 + std::clamp(shade, 0, 7)));
+        c.Set(nx + px * scale + x, ny + py * scale + y,
+              static_cast<std::uint8_t>(kLogo0 + std::clamp(shade, 0, 7)));
       }
   });
   // gubbos marching along under the name
@@ -81,7 +82,8 @@ TitlePicture ForgeTitle() {
     int gx = 30 + i * 48, gy = 68;
     for (int y = 0; y < 19; ++y)
       for (int x = 0; x < 19; ++x)
-        if (g.Get(x, y) != 0) c.FillRect(gx + x * 2, gy + y * 2, gx + x * 2 + 1, gy + y * 2 + 1, g.Get(x, y));
+        if (g.Get(x, y) != 0)
+          c.FillRect(gx + x * 2, gy + y * 2, gx + x * 2 + 1, gy + y * 2 + 1, g.Get(x, y));
   }
   MenuLine(c, 110, "F1", "PLAY");
   MenuLine(c, 129, "F2", "INSTRUCTIONS");

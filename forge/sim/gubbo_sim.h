@@ -51,11 +51,19 @@ enum class Exit { None, Computer, Bottom, Shot, Blast };
 struct Attempt {
   // world: 640 x 150 colours; hatch: the four 39 x 29 hatch frames.
   Attempt(int level, std::span<const std::uint8_t> world,
-          const std::array<std::vector<std::uint8_t>, 4>& hatch, int hatchX, int hatchY,
-          int spawnX, int spawnY, int computerX, int computerY, int gubboCount, int needed,
+          const std::array<std::vector<std::uint8_t>, 4>& hatch, int hatchX, int hatchY, int spawnX,
+          int spawnY, int computerX, int computerY, int gubboCount, int needed,
           std::array<int, 4> ammo, std::uint32_t seed)
-      : level(level), hatchFrames(hatch), HatchX(hatchX), HatchY(hatchY), SpawnX(spawnX),
-        SpawnY(spawnY), ComputerX(computerX), ComputerY(computerY), needed(needed), Ammo(ammo) {
+      : level(level),
+        hatchFrames(hatch),
+        HatchX(hatchX),
+        HatchY(hatchY),
+        SpawnX(spawnX),
+        SpawnY(spawnY),
+        ComputerX(computerX),
+        ComputerY(computerY),
+        needed(needed),
+        Ammo(ammo) {
     px.assign(world.begin(), world.end());
     random.state = seed;
     for (int n = 1; n <= 40; ++n) {
@@ -161,8 +169,10 @@ struct Attempt {
   void Falling(Gubbo& g) {
     int r = g.Y + 19;
     for (int i = 0; i < 3; ++i) {
-      if (IsPassable(r, g.X + 9)) ++r;
-      else break;
+      if (IsPassable(r, g.X + 9))
+        ++r;
+      else
+        break;
     }
     g.Y = r - 19;
   }
@@ -303,9 +313,12 @@ struct Attempt {
             Build(g, -1);
             break;
           case Dying:
-            if (g.Step == 0) g.Step = 1;
-            else if (g.Step == 1) g.Step = 2;
-            else g.Used = false;
+            if (g.Step == 0)
+              g.Step = 1;
+            else if (g.Step == 1)
+              g.Step = 2;
+            else
+              g.Used = false;
             break;
           case DropIn:
             Falling(g);
@@ -355,8 +368,10 @@ struct Attempt {
   void Gravity(Object& o) {
     int m = o.Y;
     while (IsPassable(m + 18, o.X + 9) && m + 18 <= 150 && m + 18 <= o.Y + 25) ++m;
-    if (m + 18 > 150) o.Kind = None;
-    else o.Y = m;
+    if (m + 18 > 150)
+      o.Kind = None;
+    else
+      o.Y = m;
   }
   void Blast(const Object& o) {
     for (int n = 1; n <= 40; ++n) {
@@ -374,8 +389,10 @@ struct Attempt {
       Object& o = objects[s];
       switch (o.Kind) {
         case Bomb:
-          if (o.Step <= 10) ++o.Step;
-          else if (o.Step == 11) o = {o.X - 15, o.Y - 10, 0, Explosion};
+          if (o.Step <= 10)
+            ++o.Step;
+          else if (o.Step == 11)
+            o = {o.X - 15, o.Y - 10, 0, Explosion};
           Gravity(o);
           break;
         case Explosion:

@@ -25,11 +25,20 @@ inline Outcome Summarise(const Attempt& a) {
   o.stairPixels = a.stairPixels;
   for (int n = 1; n <= 40; ++n) {
     switch (a.exits[n]) {
-      case Exit::Computer: ++o.computer; break;
-      case Exit::Bottom: ++o.bottom; break;
-      case Exit::Shot: ++o.shot; break;
-      case Exit::Blast: ++o.blast; break;
-      case Exit::None: break;
+      case Exit::Computer:
+        ++o.computer;
+        break;
+      case Exit::Bottom:
+        ++o.bottom;
+        break;
+      case Exit::Shot:
+        ++o.shot;
+        break;
+      case Exit::Blast:
+        ++o.blast;
+        break;
+      case Exit::None:
+        break;
     }
   }
   return o;
@@ -96,7 +105,8 @@ inline Outcome RunPlayer(Attempt a, int maxFrames, const PlayerSkill& skill) {
     if (cooldown == 0 && a.FiringEnabled) {
       if (minesLaid < skill.mines.size() && a.Ammo[2] > 0) {
         auto [mx, my] = skill.mines[minesLaid];
-        if (!inView(mx)) scrollTo(mx);
+        if (!inView(mx))
+          scrollTo(mx);
         else if (!select(2)) {
           a.FireWeapon(2, mx, my);
           ++minesLaid;
@@ -126,7 +136,8 @@ inline Outcome RunPlayer(Attempt a, int maxFrames, const PlayerSkill& skill) {
           if (g.Job == WalkLeft) tx -= 1;
           int weapon = a.Ammo[0] > 0 ? 0 : (a.Ammo[3] > 0 ? 3 : -1);
           if (weapon >= 0) {
-            if (!inView(tx)) scrollTo(tx);
+            if (!inView(tx))
+              scrollTo(tx);
             else if (!select(weapon)) {
               a.FireWeapon(weapon, tx, ty);
               press();

@@ -189,8 +189,8 @@ void Play::FrameAfterRetrace() {
   world.CopyViewToScreen(ScrollX);
   if (mouse.MouseY < kViewRows) {
     world.PutWorldBlock(CrosshairSaveUnder, static_cast<std::int16_t>(ScrollX + mouse.MouseX - 9),
-                        static_cast<std::int16_t>(mouse.MouseY - 9), kCrosshairSize,
-                        kCrosshairSize, false);
+                        static_cast<std::int16_t>(mouse.MouseY - 9), kCrosshairSize, kCrosshairSize,
+                        false);
   }
 
   // 7. The mini-map lies under the cursor when it is that far right.

@@ -21,8 +21,7 @@ inline constexpr std::uint8_t kMine = 2;
 inline constexpr std::uint8_t kGun = 3;
 inline constexpr std::uint8_t kNoWeapon = 255;
 
-inline constexpr std::array<std::string_view, 4> WeaponNames{"MACHINE GUN", "BOMB", "MINE",
-                                                             "GUN"};
+inline constexpr std::array<std::string_view, 4> WeaponNames{"MACHINE GUN", "BOMB", "MINE", "GUN"};
 
 enum class ObjectKind : std::uint8_t { None = 0, Bomb = 1, Explosion = 2, Mine = 3 };
 

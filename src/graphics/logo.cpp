@@ -15,9 +15,9 @@ constexpr int kBlueBase = 65;
 constexpr std::uint8_t kOutline = 129;
 constexpr std::uint8_t kShadow = 130;
 
-constexpr double kStroke = 4.5;   // half the stroke width
-constexpr double kRim = 6.0;      // outer edge of the outline
-constexpr int kTop = 7;           // letter box top row; letters are 40 rows high
+constexpr double kStroke = 4.5;  // half the stroke width
+constexpr double kRim = 6.0;     // outer edge of the outline
+constexpr int kTop = 7;          // letter box top row; letters are 40 rows high
 constexpr int kLetterHeight = 40;
 constexpr int kShadowOffset = 3;
 
@@ -184,7 +184,8 @@ constexpr Picture MakeLogo() {
   for (int y = kLogoHeight - 3; y >= kShadowOffset; --y) {
     for (int x = kLogoWidth - 1; x >= kShadowOffset; --x) {
       const std::uint8_t caster = picture[Index(x - kShadowOffset, y - kShadowOffset)];
-      if (picture[Index(x, y)] == 0 && caster != 0 && caster != kShadow) picture[Index(x, y)] = kShadow;
+      if (picture[Index(x, y)] == 0 && caster != 0 && caster != kShadow)
+        picture[Index(x, y)] = kShadow;
     }
   }
   return picture;
@@ -231,7 +232,7 @@ constexpr Palette MakeLogoPalette() {
 }  // namespace
 
 // Worked out by the compiler wherever it can evaluate it in full; otherwise at start-up.
-const std::array<std::uint8_t, kLogoWidth * kLogoHeight> LogoPicture = MakeLogo();
+const std::array<std::uint8_t, kLogoWidth* kLogoHeight> LogoPicture = MakeLogo();
 const Palette LogoPalette = MakeLogoPalette();
 
 }  // namespace gubbos::graphics

@@ -83,7 +83,8 @@ void World::PutWorldBlock(std::span<const std::uint8_t> buffer, std::int16_t x, 
     for (int i = 0; i < w; ++i) {
       const int wx = x + i;
       if (wx < 0 || wx >= kWorldWidth) continue;
-      const std::uint8_t s = buffer[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)];
+      const std::uint8_t s =
+          buffer[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)];
       if (skipZero && s == 0) continue;
       At(wx, wy) = s;
     }
@@ -115,7 +116,8 @@ void World::PutWorldBlockBehind(std::span<const std::uint8_t> buffer, std::int16
     for (int i = 0; i < w; ++i) {
       const int wx = x + i;
       if (wx < 0 || wx >= kWorldWidth) continue;
-      const std::uint8_t s = buffer[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)];
+      const std::uint8_t s =
+          buffer[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)];
       std::uint8_t& d = At(wx, wy);
       if (s != 0 && !InFront(d)) d = s;
     }

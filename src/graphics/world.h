@@ -27,10 +27,12 @@ struct World {
   void FreeRows();
 
   // Pixel (x, y); only for 0 <= x < 640, 0 <= y < 150.
-  std::uint8_t& At(int x, int y) { return (*WorldRows[static_cast<std::size_t>(y)])[static_cast<std::size_t>(x)]; }
+  std::uint8_t& At(int x, int y) {
+    return (*WorldRows[static_cast<std::size_t>(y)])[static_cast<std::size_t>(x)];
+  }
 
-  void GetWorldBlock(std::span<std::uint8_t> buffer, std::int16_t x, std::int16_t y,
-                     std::int16_t w, std::int16_t h);
+  void GetWorldBlock(std::span<std::uint8_t> buffer, std::int16_t x, std::int16_t y, std::int16_t w,
+                     std::int16_t h);
   void PutWorldBlock(std::span<const std::uint8_t> buffer, std::int16_t x, std::int16_t y,
                      std::int16_t w, std::int16_t h, bool skipZero);
   void PutWorldBlockBehind(std::span<const std::uint8_t> buffer, std::int16_t x, std::int16_t y,

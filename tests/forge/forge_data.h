@@ -56,7 +56,8 @@ inline std::vector<std::uint8_t> LevelWorld(int level) {
     int x0 = level == 10 ? 160 : 320 * h;
     for (int y = 0; y < 150; ++y)
       for (int x = 0; x < 320; ++x)
-        world[static_cast<std::size_t>(y) * 640 + x0 + x] = p.pixels[static_cast<std::size_t>(y) * 320 + x];
+        world[static_cast<std::size_t>(y) * 640 + x0 + x] =
+            p.pixels[static_cast<std::size_t>(y) * 320 + x];
   }
   return world;
 }

@@ -1,7 +1,6 @@
 // The pictures the forge writes: readable by the game, palettes that agree, texts that read,
 // and levels whose hatch, spawn and computer places work.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,7 +116,8 @@ TEST(ForgePictures, ScreenTextsHaveContrast) {
   std::uint8_t band = title.pixels[170 * 320 + 40];
   EXPECT_GE(ContrastRatio(GetEntry(title.palette, 0), GetEntry(title.palette, band)), 4.5);
   for (int y = 170; y <= 185; ++y)
-    for (int x = 40; x <= 279; ++x) ASSERT_EQ(title.pixels[static_cast<std::size_t>(y) * 320 + x], band);
+    for (int x = 40; x <= 279; ++x)
+      ASSERT_EQ(title.pixels[static_cast<std::size_t>(y) * 320 + x], band);
 }
 
 TEST(ForgePictures, PlacesTableMatchesThePlayLoop) {
@@ -130,7 +130,8 @@ TEST(ForgePictures, PlacesTableMatchesThePlayLoop) {
     EXPECT_EQ(g.SpawnY, p.spawnY);
     EXPECT_EQ(g.ComputerX, p.computerX);
     EXPECT_EQ(g.ComputerY, p.computerY);
-    for (int w = 0; w < 4; ++w) EXPECT_EQ(g.Ammo[static_cast<std::size_t>(w)], p.ammo[static_cast<std::size_t>(w)]);
+    for (int w = 0; w < 4; ++w)
+      EXPECT_EQ(g.Ammo[static_cast<std::size_t>(w)], p.ammo[static_cast<std::size_t>(w)]);
   }
 }
 
@@ -188,12 +189,14 @@ TEST_P(LevelPlacesTest, HatchSpawnAndComputerWork) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPlacesTest, ::testing::Range(1, 11));
 
 TEST(ForgePictures, TwoRunsWriteTheSameBytes) {
-  auto dir = std::filesystem::temp_directory_path() / ("gubbos-forge-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("gubbos-forge-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string command = std::string(GUBBOS_FORGE_BIN) + " " + dir.string() + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const std::string& name : AllPictureFiles())
-    EXPECT_EQ(ReadBytes(dir / name), ReadBytes(std::filesystem::path(GUBBOS_DATA_DIR) / name)) << name;
+    EXPECT_EQ(ReadBytes(dir / name), ReadBytes(std::filesystem::path(GUBBOS_DATA_DIR) / name))
+        << name;
   std::filesystem::remove_all(dir);
 }
 

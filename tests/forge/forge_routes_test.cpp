@@ -56,8 +56,7 @@ TEST_P(LevelRouteTest, ACarefulPlayerWinsIt) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRouteTest, ::testing::Range(1, 11));
 
 // The model against the game: the same world, the same random numbers, record by record.
-struct ModelAgreesWithGame : gameplay::testing::PlayFixture,
-                             ::testing::WithParamInterface<int> {};
+struct ModelAgreesWithGame : gameplay::testing::PlayFixture, ::testing::WithParamInterface<int> {};
 
 TEST_P(ModelAgreesWithGame, GubboRecordsMatchFrameByFrame) {
   const int level = GetParam();
@@ -67,7 +66,8 @@ TEST_P(ModelAgreesWithGame, GubboRecordsMatchFrameByFrame) {
   model.HatchCountdown = 0;
   const LevelPlaces& p = kLevelPlaces[static_cast<std::size_t>(level)];
   for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 640; ++x) program.world.At(x, y) = model.px[static_cast<std::size_t>(y) * 640 + x];
+    for (int x = 0; x < 640; ++x)
+      program.world.At(x, y) = model.px[static_cast<std::size_t>(y) * 640 + x];
   play.Level = static_cast<std::uint8_t>(level);
   play.SpawnX = static_cast<std::int16_t>(p.spawnX);
   play.SpawnY = static_cast<std::int16_t>(p.spawnY);
@@ -100,7 +100,8 @@ TEST_P(ModelAgreesWithGame, GubboRecordsMatchFrameByFrame) {
   }
   for (int y = 0; y < 150; ++y)
     for (int x = 0; x < 640; ++x)
-      ASSERT_EQ(program.world.At(x, y), model.px[static_cast<std::size_t>(y) * 640 + x]) << x << "," << y;
+      ASSERT_EQ(program.world.At(x, y), model.px[static_cast<std::size_t>(y) * 640 + x])
+          << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ModelAgreesWithGame, ::testing::Range(1, 11));

@@ -17,8 +17,9 @@ struct FrameTest : testing::PlayFixture {
     for (int y = 0; y < 150; ++y) {
       for (int x = 0; x < 640; ++x) {
         const int v = (x * 7 + y * 3) % 64;
-        program.world.At(x, y) =
-            static_cast<std::uint8_t>(y >= 100 ? 1 + v : v < 16 ? 0 : 224 + v % 32);
+        program.world.At(x, y) = static_cast<std::uint8_t>(y >= 100 ? 1 + v
+                                                           : v < 16 ? 0
+                                                                    : 224 + v % 32);
       }
     }
     auto pattern = [](auto& sprite, int seed) {
@@ -83,12 +84,16 @@ TEST_F(FrameTest, AFullFrameLeavesTheWorldAsItFoundIt) {
   for (int i = 0; i < 8; ++i) play.RunFrame();  // the hatch is open and stays so
   for (int n = 1; n <= 40; ++n) {
     const std::uint8_t jobs[] = {Fall, WalkRight, WalkLeft, Fire, Land, Dying};
-    Gubbo& g = Put(n, 30 + 15 * n, 60 + (n * 7) % 30, jobs[n % 6], static_cast<std::uint8_t>(n % 3));
+    Gubbo& g =
+        Put(n, 30 + 15 * n, 60 + (n * 7) % 30, jobs[n % 6], static_cast<std::uint8_t>(n % 3));
     if (g.Job == Dying) g.Step = 1;
   }
   Put(40, 630, 135, WalkLeft);
   for (int n = 1; n <= 11; ++n) {
-    Object(n, n % 3 == 0 ? ObjectKind::Mine : n % 3 == 1 ? ObjectKind::Bomb : ObjectKind::Explosion,
+    Object(n,
+           n % 3 == 0   ? ObjectKind::Mine
+           : n % 3 == 1 ? ObjectKind::Bomb
+                        : ObjectKind::Explosion,
            40 * n - 30, 20 + 5 * n, static_cast<std::uint8_t>(n % 2));
   }
   machine.moveMouse(5, 3);  // the crosshair crosses the world's top and left edges
@@ -146,8 +151,10 @@ TEST_F(FrameTest, TheMiniMapShrinksTheWorldAndFramesTheView) {
     for (int j = 0; j < 30; ++j) {
       for (int i = 0; i < 64; ++i) {
         const int x = 250 + i;
-        const bool frame = ((x == c.left || x == c.left + 31) || ((j == 0 || j == 29) && x >= c.left && x <= c.left + 31));
-        ASSERT_EQ(Screen(x, 160 + j), frame ? 12 : Pixel(10 * i, 5 * j)) << c.scroll << " " << i << "," << j;
+        const bool frame = ((x == c.left || x == c.left + 31) ||
+                            ((j == 0 || j == 29) && x >= c.left && x <= c.left + 31));
+        ASSERT_EQ(Screen(x, 160 + j), frame ? 12 : Pixel(10 * i, 5 * j))
+            << c.scroll << " " << i << "," << j;
       }
     }
   }

@@ -35,14 +35,14 @@ TEST_F(GubboTest, FramesFollowJobAndStep) {
     int frame;
   };
   const Case cases[] = {
-      {Fall, 0, 3},       {Fall, 200, 3},     {DropIn, 7, 3},     {WalkRight, 0, 0},
-      {WalkRight, 1, 1},  {WalkRight, 2, 0},  {WalkRight, 3, 2},  {WalkRight, 4, -1},
-      {WalkLeft, 0, 6},   {WalkLeft, 1, 4},   {WalkLeft, 2, 6},   {WalkLeft, 3, 5},
+      {Fall, 0, 3},       {Fall, 200, 3},      {DropIn, 7, 3},      {WalkRight, 0, 0},
+      {WalkRight, 1, 1},  {WalkRight, 2, 0},   {WalkRight, 3, 2},   {WalkRight, 4, -1},
+      {WalkLeft, 0, 6},   {WalkLeft, 1, 4},    {WalkLeft, 2, 6},    {WalkLeft, 3, 5},
       {BuildRight, 0, 9}, {BuildRight, 1, 10}, {BuildRight, 2, -1}, {BuildLeft, 0, 11},
-      {BuildLeft, 1, 11}, {BuildLeft, 2, -1}, {Dying, 0, -1},     {Dying, 1, 7},
-      {Dying, 2, 8},      {Land, 0, -1},      {Land, 1, 15},      {Land, 4, 15},
-      {Land, 5, 16},      {Land, 8, 16},      {Land, 9, 15},      {Land, 250, 15},
-      {Fire, 0, 13},      {Fire, 1, 14},      {Fire, 2, -1},      {7, 0, -1},
+      {BuildLeft, 1, 11}, {BuildLeft, 2, -1},  {Dying, 0, -1},      {Dying, 1, 7},
+      {Dying, 2, 8},      {Land, 0, -1},       {Land, 1, 15},       {Land, 4, 15},
+      {Land, 5, 16},      {Land, 8, 16},       {Land, 9, 15},       {Land, 250, 15},
+      {Fire, 0, 13},      {Fire, 1, 14},       {Fire, 2, -1},       {7, 0, -1},
       {9, 1, -1},
   };
   for (const Case& c : cases) {
@@ -72,15 +72,15 @@ TEST_F(GubboTest, WalkersKeepTheirRowOnFlatGround) {
 // step. rise > 0 is a step up, < 0 a step down.
 struct TerrainCase {
   int rise;
-  std::uint8_t job;   // after the step
-  int dx;             // X after the step minus X before
-  int y;              // Y after the step
+  std::uint8_t job;  // after the step
+  int dx;            // X after the step minus X before
+  int y;             // Y after the step
 };
 
 TEST_F(GubboTest, StepsUpToFifteenAndDownToFiveAreFollowed) {
   const TerrainCase cases[] = {
       {15, WalkRight, 2, 66}, {16, WalkLeft, 0, 81}, {1, WalkRight, 2, 80},
-      {-5, WalkRight, 2, 86}, {-6, Fall, 11, 81},   {-40, Fall, 6, 81},  // hop before the edge
+      {-5, WalkRight, 2, 86}, {-6, Fall, 11, 81},    {-40, Fall, 6, 81},  // hop before the edge
   };
   for (const TerrainCase& c : cases) {
     for (const bool toRight : {true, false}) {
@@ -261,14 +261,10 @@ TEST_F(GubboTest, NearTheTopAWalkerCannotStepUpAndAboveRowElevenItAlwaysGoesLeft
     std::uint8_t job;
     std::uint8_t after;
   };
-  const Case cases[] = {{20, WalkRight, WalkLeft},
-                        {20, WalkLeft, WalkLeft},
-                        {29, WalkRight, WalkLeft},
-                        {29, WalkLeft, WalkLeft},
-                        {30, WalkRight, WalkLeft},
-                        {30, WalkLeft, WalkRight},
-                        {37, WalkLeft, WalkRight},
-                        {38, WalkLeft, WalkLeft}};
+  const Case cases[] = {{20, WalkRight, WalkLeft}, {20, WalkLeft, WalkLeft},
+                        {29, WalkRight, WalkLeft}, {29, WalkLeft, WalkLeft},
+                        {30, WalkRight, WalkLeft}, {30, WalkLeft, WalkRight},
+                        {37, WalkLeft, WalkRight}, {38, WalkLeft, WalkLeft}};
   for (const Case& c : cases) {
     Fill(0, 0, 639, 149, 0);
     Fill(0, c.groundRow, 639, 149, 1);
@@ -289,7 +285,7 @@ TEST_F(GubboTest, NearTheTopAWalkerCannotStepUpAndAboveRowElevenItAlwaysGoesLeft
 
 TEST_F(GubboTest, LandingPicksADirectionAndMovesFivePixelsOffAnEdge) {
   struct Case {
-    std::uint16_t draw;  // Random(3)
+    std::uint16_t draw;       // Random(3)
     int edgeLeft, edgeRight;  // ground columns
     int computerX;
     std::uint8_t job;
@@ -298,11 +294,9 @@ TEST_F(GubboTest, LandingPicksADirectionAndMovesFivePixelsOffAnEdge) {
   const Case cases[] = {
       {0, 0, 639, 5000, WalkRight, 300},  // right edge over ground: no move
       {0, 0, 315, 5000, WalkRight, 305},  // X + 18 = 318 over empty: moves right 5
-      {1, 305, 639, 5000, WalkLeft, 295},
-      {1, 300, 639, 5000, WalkLeft, 300},
+      {1, 305, 639, 5000, WalkLeft, 295}, {1, 300, 639, 5000, WalkLeft, 300},
       {2, 0, 639, 400, WalkLeft, 300},  // away from the computer's column
-      {2, 0, 639, 300, WalkRight, 300},
-      {2, 0, 639, 100, WalkRight, 300},
+      {2, 0, 639, 300, WalkRight, 300},   {2, 0, 639, 100, WalkRight, 300},
   };
   for (const Case& c : cases) {
     Fill(0, 0, 639, 149, 0);

@@ -65,8 +65,14 @@ TEST_F(PanelTest, TheButtonStaysPressedForATenthOfASecondEvenWhenLetGoAtOnce) {
 }
 
 TEST_F(PanelTest, PressesOutsideTheButtonsDoNothing) {
-  for (const auto& [x, y] : {std::pair{7, 160}, {29, 160}, {104, 170}, {143, 170}, {194, 170},
-                             {60, 155}, {60, 179}, {240, 199}}) {
+  for (const auto& [x, y] : {std::pair{7, 160},
+                             {29, 160},
+                             {104, 170},
+                             {143, 170},
+                             {194, 170},
+                             {60, 155},
+                             {60, 179},
+                             {240, 199}}) {
     PressAt(x, y);
     ForgetSamples();
     play.PrevMouseY = 123;

@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/keyboard.h"
-
 #include "gameplay/play_loop.h"
+#include "input/keyboard.h"
 #include "platform/headless/headless_machine.h"
 #include "shell/program.h"
 

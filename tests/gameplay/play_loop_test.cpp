@@ -144,7 +144,7 @@ TEST_F(PlayLoopTest, APressInTheMiniMapCentresTheViewOnIt) {
 TEST_F(PlayLoopTest, TheFinaleNeverScrolls) {
   Start(10);
   play.FiringEnabled = true;  // as after the wake-up
-  Mouse(290, 170, true);  // mini-map press: swallowed
+  Mouse(290, 170, true);      // mini-map press: swallowed
   Frames(2);
   Mouse(0, 60);
   Frames(2);
@@ -173,10 +173,10 @@ TEST_F(PlayLoopTest, EndConditionsOverrideInOrder) {
   };
   using R = PlayResult;
   const Case cases[] = {
-      {0, true, 0, 5, 254, R::Running, R::Won},   {0, false, 0, 5, 254, R::Running, R::Running},
-      {1, true, 0, 5, 254, R::Running, R::Running}, {0, true, 5, 5, 254, R::Running, R::Lost},
-      {3, false, 6, 5, 254, R::Running, R::Lost},  {0, true, 5, 5, 0, R::Running, R::Killed},
-      {2, false, 0, 1, 0, R::Running, R::Killed},  {0, true, 0, 5, 254, R::Aborted, R::Won},
+      {0, true, 0, 5, 254, R::Running, R::Won},      {0, false, 0, 5, 254, R::Running, R::Running},
+      {1, true, 0, 5, 254, R::Running, R::Running},  {0, true, 5, 5, 254, R::Running, R::Lost},
+      {3, false, 6, 5, 254, R::Running, R::Lost},    {0, true, 5, 5, 0, R::Running, R::Killed},
+      {2, false, 0, 1, 0, R::Running, R::Killed},    {0, true, 0, 5, 254, R::Aborted, R::Won},
       {1, false, 0, 5, 254, R::Aborted, R::Aborted}, {1, false, 4, 5, 2, R::Running, R::Running},
   };
   for (const Case& c : cases) {

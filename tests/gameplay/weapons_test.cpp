@@ -154,7 +154,7 @@ TEST_F(WeaponTest, BombsWaitUntilTheButtonIsLetGo) {
 
 TEST_F(WeaponTest, ABombBurnsElevenUpdatesThenExplodesBlastsAndGoes) {
   Fill(0, 100, 639, 149, 1);
-  Gubbo& victim = Put(1, 110, 81, 7);  // stands still near the bomb
+  Gubbo& victim = Put(1, 110, 81, 7);                      // stands still near the bomb
   WeaponObject& o = Object(1, ObjectKind::Bomb, 100, 82);  // resting on the ground
   for (int update = 1; update <= 11; ++update) {
     weapons.UpdateObjects();

@@ -21,7 +21,10 @@ class DisplayTest : public ::testing::Test {
 };
 
 TEST_F(DisplayTest, DetectVgaAcceptsOnlyVgaAndMcga) {
-  struct Case { std::uint8_t al, code; bool vga; };
+  struct Case {
+    std::uint8_t al, code;
+    bool vga;
+  };
   const Case cases[] = {
       {0x1A, 0x07, true},  {0x1A, 0x08, true},  {0x1A, 0x0B, true},  {0x1A, 0x0C, true},
       {0x1A, 0x04, false}, {0x1A, 0x05, false}, {0x1A, 0x02, false}, {0x1A, 0x00, false},
@@ -104,7 +107,9 @@ TEST_F(DisplayTest, FadeOutTakes63StepsDarkeningEachComponent) {
   // Retrace 2k (0-based) begins step k + 1 and still shows the result of step k.
   const auto& shown = machine.shownAtRetrace;
   ASSERT_EQ(shown.size(), 126u);
-  auto afterStep = [&](int step) { return step == 63 ? machine.dacState : shown[static_cast<std::size_t>(2 * step)]; };
+  auto afterStep = [&](int step) {
+    return step == 63 ? machine.dacState : shown[static_cast<std::size_t>(2 * step)];
+  };
   for (int step = 1; step <= 63; ++step) {
     const auto dac = afterStep(step);
     EXPECT_EQ(dac[0], 63 - step);

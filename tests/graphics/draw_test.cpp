@@ -12,13 +12,17 @@ namespace {
 
 class DrawTest : public ::testing::Test {
  protected:
-  std::uint8_t Pixel(int x, int y) { return machine.screen()[static_cast<std::size_t>(y * 320 + x)]; }
+  std::uint8_t Pixel(int x, int y) {
+    return machine.screen()[static_cast<std::size_t>(y * 320 + x)];
+  }
   int CountColour(std::uint8_t colour) {
     int n = 0;
     for (auto p : machine.screen()) n += p == colour;
     return n;
   }
-  void FillScreen(std::uint8_t colour) { std::fill(machine.screen().begin(), machine.screen().end(), colour); }
+  void FillScreen(std::uint8_t colour) {
+    std::fill(machine.screen().begin(), machine.screen().end(), colour);
+  }
 
   platform::HeadlessMachine machine;
   Display display{machine};
@@ -26,11 +30,13 @@ class DrawTest : public ::testing::Test {
 };
 
 TEST_F(DrawTest, HLineOrdersAndClips) {
-  struct Case { std::int16_t x1, y, x2; int from, to; };  // to < from: nothing drawn
+  struct Case {
+    std::int16_t x1, y, x2;
+    int from, to;
+  };  // to < from: nothing drawn
   const Case cases[] = {
-      {10, 5, 3, 3, 10},      {3, 5, 10, 3, 10},     {-20, 5, 400, 0, 319},
-      {-20, 5, -1, 1, 0},     {320, 5, 500, 1, 0},   {7, 5, 7, 7, 7},
-      {319, 5, 400, 319, 319}, {-1, 5, 0, 0, 0},
+      {10, 5, 3, 3, 10},   {3, 5, 10, 3, 10}, {-20, 5, 400, 0, 319},   {-20, 5, -1, 1, 0},
+      {320, 5, 500, 1, 0}, {7, 5, 7, 7, 7},   {319, 5, 400, 319, 319}, {-1, 5, 0, 0, 0},
   };
   for (const Case c : cases) {
     FillScreen(0);
@@ -75,7 +81,10 @@ TEST_F(DrawTest, FrameBoxDrawsTheOutline) {
 }
 
 TEST_F(DrawTest, FrameBoxDoesNotSwapItsEnds) {
-  struct Case { std::int16_t x1, y1, x2, y2; int pixels; };
+  struct Case {
+    std::int16_t x1, y1, x2, y2;
+    int pixels;
+  };
   const Case cases[] = {
       {20, 10, 10, 30, 19 * 2},  // x1 > x2: only the two side edges, rows 11..29
       {10, 10, 20, 11, 11 * 2},  // y2 = y1 + 1: top and bottom, no sides
@@ -100,7 +109,8 @@ TEST_F(DrawTest, ClearWindowKeepsDrawColour) {
 }
 
 TEST_F(DrawTest, PutPixelClips) {
-  for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{320, 0}, std::pair{0, -1}, std::pair{0, 200}})
+  for (const auto& [x, y] :
+       {std::pair{-1, 0}, std::pair{320, 0}, std::pair{0, -1}, std::pair{0, 200}})
     draw.PutPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 5);
   EXPECT_EQ(CountColour(5), 0);
   draw.PutPixel(319, 199, 5);
@@ -114,8 +124,11 @@ TEST_F(DrawTest, LineVisitsEveryPixelAndEndsExactly) {
   for (int y = 170; y <= 185; ++y) EXPECT_EQ(Pixel(49, y), 1);
 
   // Sloped lines: both ends exact, and every column (or row, for steep lines) is reached.
-  struct Case { int x1, y1, x2, y2; };
-  for (const Case c : {Case{0, 0, 319, 199}, Case{300, 10, 20, 40}, Case{5, 100, 6, 0}, Case{7, 7, 7, 7}}) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  for (const Case c :
+       {Case{0, 0, 319, 199}, Case{300, 10, 20, 40}, Case{5, 100, 6, 0}, Case{7, 7, 7, 7}}) {
     FillScreen(0);
     draw.DrawLine(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(Pixel(c.x1, c.y1), 1);
@@ -172,7 +185,8 @@ class TextTest : public DrawTest {
     Glyph(' ') = {0x01, 0, 0, 0, 0, 0, 0, 0};
   }
   std::array<std::uint8_t, 8>& Glyph(char c) {
-    return *reinterpret_cast<std::array<std::uint8_t, 8>*>(&draw.ActiveFont[static_cast<std::size_t>(c) * 8]);
+    return *reinterpret_cast<std::array<std::uint8_t, 8>*>(
+        &draw.ActiveFont[static_cast<std::size_t>(c) * 8]);
   }
 };
 

@@ -41,9 +41,11 @@ TEST(Fonts, GlyphAOfEachFont) {
 TEST(Fonts, DefaultFontIsThePcCharacterSet) {
   EXPECT_EQ(BlankCodes(DefaultFont), (std::set<int>{0, 7, 8, 32, 255}));
   using G = std::array<std::uint8_t, 8>;
-  EXPECT_EQ(Glyph(DefaultFont, 219), (G{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));  // full block
-  EXPECT_EQ(Glyph(DefaultFont, 221), (G{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}));  // left half
-  EXPECT_EQ(Glyph(DefaultFont, 220), (G{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));              // lower half
+  EXPECT_EQ(Glyph(DefaultFont, 219),
+            (G{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));  // full block
+  EXPECT_EQ(Glyph(DefaultFont, 221),
+            (G{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}));               // left half
+  EXPECT_EQ(Glyph(DefaultFont, 220), (G{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));  // lower half
 }
 
 TEST(Fonts, PlayFontShapesStayInTheirCell) {
@@ -96,7 +98,11 @@ class FontDrawTest : public ::testing::Test {
 
 TEST_F(FontDrawTest, ActiveFontStartsAsDefaultAndAdvancesProportionally) {
   EXPECT_EQ(draw.ActiveFont, DefaultFont);
-  struct Case { const Font* font; const char* text; int advance; };
+  struct Case {
+    const Font* font;
+    const char* text;
+    int advance;
+  };
   const Case cases[] = {
       {&DefaultFont, "A", 8}, {&DefaultFont, "i", 6}, {&DefaultFont, " ", 6},
       {&PlayFont, "A", 7},    {&PlayFont, " ", 6},    {&InfoFont, "A", 7},
@@ -107,7 +113,8 @@ TEST_F(FontDrawTest, ActiveFontStartsAsDefaultAndAdvancesProportionally) {
   draw.SetColour(1);
   draw.DrawText(0, 0, "AA");
   for (int k = 0; k < 8; ++k) {
-    EXPECT_EQ(machine.screen()[static_cast<std::size_t>(k * 320 + 8)], DefaultFont['A' * 8 + k] & 1 ? 1 : 0);
+    EXPECT_EQ(machine.screen()[static_cast<std::size_t>(k * 320 + 8)],
+              DefaultFont['A' * 8 + k] & 1 ? 1 : 0);
   }
 }
 
@@ -115,13 +122,18 @@ TEST_F(FontDrawTest, ActiveFontStartsAsDefaultAndAdvancesProportionally) {
 TEST_F(FontDrawTest, FontSheets) {
   const char* dir = std::getenv("GUBBOS_FONT_SHEET");
   if (!dir) GTEST_SKIP() << "set GUBBOS_FONT_SHEET to a folder to get the pictures";
-  struct Sheet { const Font* font; const char* name; };
-  for (const Sheet sheet : {Sheet{&DefaultFont, "default"}, Sheet{&PlayFont, "play"}, Sheet{&InfoFont, "info"}}) {
+  struct Sheet {
+    const Font* font;
+    const char* name;
+  };
+  for (const Sheet sheet :
+       {Sheet{&DefaultFont, "default"}, Sheet{&PlayFont, "play"}, Sheet{&InfoFont, "info"}}) {
     std::fill(machine.screen().begin(), machine.screen().end(), 1);
     draw.ActiveFont = *sheet.font;
     for (int code = 0; code < 256; ++code) {
       draw.SetColour(15);
-      draw.DrawTextOpaque(static_cast<std::int16_t>(4 + 10 * (code % 16)), static_cast<std::int16_t>(4 + 10 * (code / 16)),
+      draw.DrawTextOpaque(static_cast<std::int16_t>(4 + 10 * (code % 16)),
+                          static_cast<std::int16_t>(4 + 10 * (code / 16)),
                           std::string(1, static_cast<char>(code)), 0);
     }
     draw.SetColour(14);
@@ -130,7 +142,10 @@ TEST_F(FontDrawTest, FontSheets) {
     draw.DrawText(168, 30, "dog. 0123456789");
     draw.DrawText(168, 40, "LEVEL 3: BRIDGES!");
     draw.DrawText(168, 50, "Out 12 In 3 Need 8");
-    draw.DrawText(168, 60, "\x86" "ge \x91" "ble \x9B, \x8F\x8E\x99\x92\x9D");
+    draw.DrawText(168, 60,
+                  "\x86"
+                  "ge \x91"
+                  "ble \x9B, \x8F\x8E\x99\x92\x9D");
     draw.DrawText(168, 70, "Code: QWERTY #$%&?");
     ASSERT_TRUE(testing::WriteIndexedPng(std::string(dir) + "/font_" + sheet.name + ".png",
                                          machine.screen().data(), nullptr, 4));

@@ -30,7 +30,10 @@ struct GrfBytes {
   GrfBytes& Raw(std::initializer_list<std::uint8_t> pixels, std::uint8_t type = 0) {
     return Raw(std::span(pixels.begin(), pixels.size()), type);
   }
-  struct Run { std::uint8_t colour; std::uint16_t length; };
+  struct Run {
+    std::uint8_t colour;
+    std::uint16_t length;
+  };
   GrfBytes& Packed(std::initializer_list<Run> runs) {
     bytes.push_back('P');
     for (const Run run : runs) {

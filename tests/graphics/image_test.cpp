@@ -25,7 +25,8 @@ class ImageTest : public ::testing::Test {
 
   static Palette PaletteOf(std::uint8_t seed) {
     Palette palette;
-    for (std::size_t k = 0; k < palette.size(); ++k) palette[k] = static_cast<std::uint8_t>((k + seed) % 64);
+    for (std::size_t k = 0; k < palette.size(); ++k)
+      palette[k] = static_cast<std::uint8_t>((k + seed) % 64);
     return palette;
   }
   bool Decode(const std::vector<std::uint8_t>& bytes, std::int16_t x = 0, std::int16_t y = 0) {
@@ -46,8 +47,13 @@ class ImageTest : public ::testing::Test {
 };
 
 TEST_F(ImageTest, PaletteOnlyWithVersionTwoAndMarkerFF) {
-  struct Case { char version; std::uint8_t marker; bool palette; };
-  for (const Case c : {Case{'1', 0xFF, false}, Case{'1', 0x0F, false}, Case{'2', 0x0F, false}, Case{'2', 0xFF, true}}) {
+  struct Case {
+    char version;
+    std::uint8_t marker;
+    bool palette;
+  };
+  for (const Case c : {Case{'1', 0xFF, false}, Case{'1', 0x0F, false}, Case{'2', 0x0F, false},
+                       Case{'2', 0xFF, true}}) {
     target.fill(kUntouched);
     image.LastPalette.fill(0x2A);
     const Palette palette = PaletteOf(5);
@@ -67,7 +73,10 @@ TEST_F(ImageTest, PaletteOnlyWithVersionTwoAndMarkerFF) {
 TEST_F(ImageTest, BadHeadersAreSkippedSilently) {
   const Palette palette = PaletteOf(1);
   std::vector<std::vector<std::uint8_t>> files;
-  for (const auto& header : {std::vector<std::uint8_t>{'B', 'W', '2'}, {'b', 'V', '2'}, {'B', 'V', '3'}, {'B', 'V', '0'}}) {
+  for (const auto& header : {std::vector<std::uint8_t>{'B', 'W', '2'},
+                             {'b', 'V', '2'},
+                             {'B', 'V', '3'},
+                             {'B', 'V', '0'}}) {
     GrfBytes grf('2', 2, 1, 0xFF, &palette);
     std::copy(header.begin(), header.end(), grf.bytes.begin());
     grf.Raw({1, 2});
@@ -78,7 +87,8 @@ TEST_F(ImageTest, BadHeadersAreSkippedSilently) {
     files.push_back(grf.Raw({1, 2}).bytes);
   }
   const std::vector<std::uint8_t> whole = GrfBytes('2', 2, 1, 0xFF, &palette).Raw({1, 2}).bytes;
-  for (std::size_t n = 0; n < 8; ++n) files.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+  for (std::size_t n = 0; n < 8; ++n)
+    files.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
 
   for (const auto& bytes : files) {
     EXPECT_FALSE(Decode(bytes));
@@ -129,9 +139,12 @@ TEST_F(ImageTest, FullPictureFillsTargetAndShortOneLeavesTheRest) {
   std::vector<std::uint8_t> row(320);
   GrfBytes full('1', 320, 200, 0x0F);
   for (int r = 0; r < 200; ++r) {
-    for (int x = 0; x < 320; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(1 + (x + r) % 200);
-    if (r % 2) full.Raw(row);
-    else full.Packed({{static_cast<std::uint8_t>(r), 100}, {static_cast<std::uint8_t>(r + 1), 220}});
+    for (int x = 0; x < 320; ++x)
+      row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(1 + (x + r) % 200);
+    if (r % 2)
+      full.Raw(row);
+    else
+      full.Packed({{static_cast<std::uint8_t>(r), 100}, {static_cast<std::uint8_t>(r + 1), 220}});
   }
   EXPECT_TRUE(Decode(full.bytes));
   EXPECT_EQ(CountNot(kUntouched), 64000);
@@ -166,7 +179,8 @@ TEST_F(ImageTest, OnlyPixelsInsideTheTargetAreWritten) {
   EXPECT_EQ(At(319, 199), 7);
   EXPECT_EQ(CountNot(kUntouched), 6);
   target.fill(kUntouched);
-  for (const auto& [x, y] : {std::pair{-200, 0}, std::pair{400, 0}, std::pair{0, 300}, std::pair{0, -50}}) {
+  for (const auto& [x, y] :
+       {std::pair{-200, 0}, std::pair{400, 0}, std::pair{0, 300}, std::pair{0, -50}}) {
     EXPECT_TRUE(Decode(grf.bytes, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
   }
   EXPECT_EQ(CountNot(kUntouched), 0);
@@ -324,7 +338,8 @@ class HeadlessImageTest : public ::testing::Test {
       grf.Raw(row);
     }
     std::ofstream(dir / "rows.grf", std::ios::binary)
-        .write(reinterpret_cast<const char*>(grf.bytes.data()), static_cast<std::streamsize>(grf.bytes.size()));
+        .write(reinterpret_cast<const char*>(grf.bytes.data()),
+               static_cast<std::streamsize>(grf.bytes.size()));
   }
   platform::HeadlessOptions Options(platform::FileFault::Kind kind, std::uint64_t after) {
     platform::HeadlessOptions options;

@@ -50,8 +50,8 @@ TEST(Logo, PaletteIsSixBitWithBlackBackground) {
 TEST(Logo, Picture) {
   const char* dir = std::getenv("GUBBOS_FONT_SHEET");
   if (!dir) GTEST_SKIP() << "set GUBBOS_FONT_SHEET to a folder to get the picture";
-  ASSERT_TRUE(testing::WriteIndexedPng(std::string(dir) + "/logo.png", LogoPicture.data(), LogoPalette.data(), 3,
-                                       kLogoWidth, kLogoHeight));
+  ASSERT_TRUE(testing::WriteIndexedPng(std::string(dir) + "/logo.png", LogoPicture.data(),
+                                       LogoPalette.data(), 3, kLogoWidth, kLogoHeight));
 }
 
 }  // namespace

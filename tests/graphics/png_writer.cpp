@@ -25,14 +25,16 @@ bool WriteIndexedPng(const std::string& path, const std::uint8_t* pixels,
           out[c] = static_cast<std::uint8_t>(v * 255 / 63);
         } else {
           // 0 black, 1 dark grey, 14 yellow, 15 white, others grey.
-          const std::uint8_t fixed[4][3] = {{0, 0, 0}, {60, 60, 90}, {255, 230, 60}, {255, 255, 255}};
+          const std::uint8_t fixed[4][3] = {
+              {0, 0, 0}, {60, 60, 90}, {255, 230, 60}, {255, 255, 255}};
           const int slot = index == 0 ? 0 : index == 1 ? 1 : index == 14 ? 2 : 3;
           out[c] = fixed[slot][c];
         }
       }
     }
   }
-  return stbi_write_png(path.c_str(), width * scale, height * scale, 3, rgb.data(), width * scale * 3) != 0;
+  return stbi_write_png(path.c_str(), width * scale, height * scale, 3, rgb.data(),
+                        width * scale * 3) != 0;
 }
 
 }  // namespace gubbos::graphics::testing

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 #include "graphics/grf_bytes.h"

@@ -19,12 +19,15 @@ class WorldTest : public ::testing::Test {
     for (int y = 0; y < kWorldHeight; ++y)
       for (int x = 0; x < kWorldWidth; ++x) world.At(x, y) = Pattern(x, y);
   }
-  static std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>(1 + (x + 3 * y) % 200); }
+  static std::uint8_t Pattern(int x, int y) {
+    return static_cast<std::uint8_t>(1 + (x + 3 * y) % 200);
+  }
 
   // A w x h block whose byte j*w+i is 1 + (j*w+i) % 250: never 0.
   static std::vector<std::uint8_t> Block(int w, int h) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(w * h));
-    for (std::size_t k = 0; k < block.size(); ++k) block[k] = static_cast<std::uint8_t>(1 + k % 250);
+    for (std::size_t k = 0; k < block.size(); ++k)
+      block[k] = static_cast<std::uint8_t>(1 + k % 250);
     return block;
   }
 
@@ -44,7 +47,8 @@ TEST_F(WorldTest, PutAcrossLeftEdgeUsesStrideOfFullWidth) {
   const auto block = Block(19, 19);
   world.PutWorldBlock(block, -5, 20, 19, 19, false);
   for (int j = 0; j < 19; ++j) {
-    for (int x = 0; x < 14; ++x) EXPECT_EQ(world.At(x, 20 + j), block[static_cast<std::size_t>(j * 19 + x + 5)]);
+    for (int x = 0; x < 14; ++x)
+      EXPECT_EQ(world.At(x, 20 + j), block[static_cast<std::size_t>(j * 19 + x + 5)]);
     EXPECT_EQ(world.At(14, 20 + j), 0);
   }
   EXPECT_EQ(world.At(0, 19), 0);
@@ -55,7 +59,8 @@ TEST_F(WorldTest, PutAcrossBottomHandlesOnlyRowsInside) {
   const auto block = Block(19, 19);
   world.PutWorldBlock(block, 100, 140, 19, 19, false);
   for (int j = 0; j < 10; ++j)
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(world.At(100 + i, 140 + j), block[static_cast<std::size_t>(j * 19 + i)]);
+    for (int i = 0; i < 19; ++i)
+      EXPECT_EQ(world.At(100 + i, 140 + j), block[static_cast<std::size_t>(j * 19 + i)]);
 }
 
 // x = 621, w = 19 ends exactly at column 639 and is wholly inside.
@@ -69,8 +74,11 @@ TEST_F(WorldTest, BlockEndingAtLastColumnIsCopiedWhole) {
 
 TEST_F(WorldTest, GetOutsideBytesKeepTheirContents) {
   FillPattern();
-  struct Case { std::int16_t x, y; };
-  for (const Case c : {Case{-5, 10}, Case{630, 10}, Case{100, -7}, Case{100, 140}, Case{-10, -10}, Case{700, 10}}) {
+  struct Case {
+    std::int16_t x, y;
+  };
+  for (const Case c : {Case{-5, 10}, Case{630, 10}, Case{100, -7}, Case{100, 140}, Case{-10, -10},
+                       Case{700, 10}}) {
     std::vector<std::uint8_t> buffer(19 * 19, 0);
     world.GetWorldBlock(buffer, c.x, c.y, 19, 19);
     for (int j = 0; j < 19; ++j) {
@@ -102,7 +110,10 @@ TEST_F(WorldTest, SkipZeroDecidesWhetherColourZeroIsWritten) {
 
 // A source pixel of colour 5 over each world colour, inside the world and across its edge.
 TEST_F(WorldTest, BehindNeverCoversForegroundBand) {
-  struct Case { std::uint8_t world; std::uint8_t expected; };
+  struct Case {
+    std::uint8_t world;
+    std::uint8_t expected;
+  };
   const Case cases[] = {{0, 5}, {223, 5}, {224, 224}, {230, 230}, {239, 239}, {240, 5}, {255, 5}};
   const std::uint8_t source[] = {5, 0};
   for (const std::int16_t x : {std::int16_t{300}, std::int16_t{-1}, std::int16_t{639}}) {
@@ -131,9 +142,12 @@ TEST_F(WorldTest, BehindSkipsSourceZero) {
 TEST_F(WorldTest, EmptyBlocksTouchNothing) {
   FillPattern();
   std::vector<std::uint8_t> buffer(16, 42);
-  for (const auto& [w, h] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-3, 4}, std::pair{4, -1}}) {
-    world.PutWorldBlock(buffer, 10, 10, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), false);
-    world.PutWorldBlockBehind(buffer, 10, 10, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+  for (const auto& [w, h] :
+       {std::pair{0, 4}, std::pair{4, 0}, std::pair{-3, 4}, std::pair{4, -1}}) {
+    world.PutWorldBlock(buffer, 10, 10, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h),
+                        false);
+    world.PutWorldBlockBehind(buffer, 10, 10, static_cast<std::int16_t>(w),
+                              static_cast<std::int16_t>(h));
     world.GetWorldBlock(buffer, 10, 10, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
   }
   EXPECT_EQ(world.At(10, 10), Pattern(10, 10));
@@ -148,8 +162,10 @@ TEST_F(WorldTest, SaveDrawRestoreLeavesWorldUnchanged) {
   for (const auto& [x, y] : {std::pair{100, 50}, std::pair{-20, -10}, std::pair{610, 130}}) {
     std::vector<std::uint8_t> saved(49 * 39, 0);
     world.GetWorldBlock(saved, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 49, 39);
-    world.PutWorldBlock(sprite, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 49, 39, true);
-    world.PutWorldBlock(saved, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 49, 39, false);
+    world.PutWorldBlock(sprite, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 49, 39,
+                        true);
+    world.PutWorldBlock(saved, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 49, 39,
+                        false);
   }
   for (int y = 0; y < kWorldHeight; ++y)
     for (int x = 0; x < kWorldWidth; ++x) ASSERT_EQ(world.At(x, y), Pattern(x, y)) << x << "," << y;
@@ -162,7 +178,8 @@ TEST_F(WorldTest, CopyViewShowsScrolledColumns) {
     const auto screen = machine.screen();
     for (int y = 0; y < kWorldHeight; ++y)
       for (int x = 0; x < 320; ++x)
-        ASSERT_EQ(screen[static_cast<std::size_t>(y * 320 + x)], Pattern(scrollX + x, y)) << scrollX;
+        ASSERT_EQ(screen[static_cast<std::size_t>(y * 320 + x)], Pattern(scrollX + x, y))
+            << scrollX;
   }
   EXPECT_EQ(machine.screen()[150 * 320], 0);  // the panel rows are not touched
 }
@@ -173,7 +190,8 @@ TEST(MiniMap, SamplesEveryTenthPixel) {
   std::array<std::uint8_t, 66> out{};
   out[64] = 99;
   SampleMiniMapRow(row.data(), out.data());
-  for (int i = 0; i < 64; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(10 * i));
+  for (int i = 0; i < 64; ++i)
+    EXPECT_EQ(out[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(10 * i));
   EXPECT_EQ(out[64], 99);
 }
 

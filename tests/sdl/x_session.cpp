@@ -167,9 +167,9 @@ WindowPicture GrabWindow(const std::string& display, unsigned long window) {
   auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
   auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
       dlsym(xlib, "XGetWindowAttributes"));
-  auto getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned int,
-                                               unsigned int, unsigned long, int)>(
-      dlsym(xlib, "XGetImage"));
+  auto getImage =
+      reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int,
+                                   unsigned long, int)>(dlsym(xlib, "XGetImage"));
   auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XCloseDisplay"));
   if (openDisplay && attributes && getImage && closeDisplay) {
     if (Display* dpy = openDisplay(display.c_str())) {

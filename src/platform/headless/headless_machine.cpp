@@ -1,13 +1,13 @@
 #include "platform/headless/headless_machine.h"
 
-#include "platform/common/dos_names.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <utility>
+
+#include "platform/common/dos_names.h"
 
 namespace gubbos::platform {
 
@@ -203,9 +203,7 @@ void HeadlessMachine::setShiftBits(std::uint8_t bits) {
   lastInputUs_ = nowUs_;
 }
 
-std::size_t HeadlessMachine::keysQueued() const {
-  return keys_.size();
-}
+std::size_t HeadlessMachine::keysQueued() const { return keys_.size(); }
 
 // ---------------------------------------------------------------- video
 

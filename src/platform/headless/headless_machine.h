@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/dac_port.h"
 #include "platform/common/mouse_driver.h"
 #include "platform/common/type_ahead_queue.h"
-#include "platform/common/dac_port.h"
 #include "platform/machine.h"
 
 namespace gubbos::platform {

@@ -1,7 +1,5 @@
 #include "platform/sdl/dos_files.h"
 
-#include "platform/common/dos_names.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/common/dos_names.h"
 
 namespace gubbos::platform::sdl {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/common/dac_port.h"
+#include "platform/common/mouse_driver.h"
 #include "platform/machine.h"
 #include "platform/sdl/key_map.h"
-#include "platform/common/mouse_driver.h"
 #include "platform/sdl/retrace_clock.h"
 #include "platform/sdl/tick_timer.h"
 #include "platform/sdl/voice_scheduler.h"

@@ -1,7 +1,5 @@
 #include "platform/web/web_machine.h"
 
-#include "platform/common/dos_names.h"
-
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -13,6 +11,8 @@
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "platform/common/dos_names.h"
 
 // Our own JavaScript (web_machine.js): canvas, Web Audio, the page's text screen and clock.
 extern "C" {
@@ -319,13 +319,9 @@ MouseDriverState WebMachine::mouseState() {
 
 void WebMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) { mouse_.moveTo(x, y); }
 
-void WebMachine::mouseSetRangeX(std::int16_t min, std::int16_t max) {
-  mouse_.setRangeX(min, max);
-}
+void WebMachine::mouseSetRangeX(std::int16_t min, std::int16_t max) { mouse_.setRangeX(min, max); }
 
-void WebMachine::mouseSetRangeY(std::int16_t min, std::int16_t max) {
-  mouse_.setRangeY(min, max);
-}
+void WebMachine::mouseSetRangeY(std::int16_t min, std::int16_t max) { mouse_.setRangeY(min, max); }
 
 void WebMachine::mouseSetGraphicsCursor(std::int16_t hotX, std::int16_t hotY,
                                         std::span<const std::uint16_t, 32> masks) {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/common/mouse_driver.h"
 #include "platform/common/dac_port.h"
+#include "platform/common/mouse_driver.h"
 #include "platform/machine.h"
 #include "platform/web/web_keys.h"
 
