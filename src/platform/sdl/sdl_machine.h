@@ -134,6 +134,9 @@ class SdlMachine final : public Machine {
   void reportExit(int exitCode);
 
  private:
+  // How long a poll that finds nothing new sleeps once it has done so for a while.
+  static constexpr std::int64_t kIdleSleepUs = 1000;
+
   bool openVideo(bool offscreen);
   void closeVideo();
   bool createRenderer();

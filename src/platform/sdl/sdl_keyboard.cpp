@@ -1,0 +1,159 @@
+// The SDL machine's keyboard BIOS: keys from the window, or from a terminal when there is
+// no display.
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/sdl/sdl_machine.h"
+
+namespace gubbos::platform::sdl {
+namespace {
+
+// The key a character typed on a terminal stands for, by its position on a US keyboard.
+std::uint16_t KeyFromCharacter(unsigned char c) {
+  if (c == '\n' || c == '\r') return 0x1C0D;
+  if (c == 27) return 0x011B;
+  if (c == 8 || c == 127) return 0x0E08;
+  if (c == '\t') return 0x0F09;
+  if (c == ' ') return 0x3920;
+  struct Row {
+    std::string_view plain, shifted;
+    std::uint8_t firstScan;
+  };
+  static constexpr Row kRows[] = {
+      {"1234567890-=", "!@#$%^&*()_+", 0x02},
+      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+      {"zxcvbnm,./", "ZXCVBNM<>?", 0x2C},
+  };
+  for (const auto& row : kRows) {
+    auto pos = row.plain.find(static_cast<char>(c));
+    if (pos == std::string_view::npos) pos = row.shifted.find(static_cast<char>(c));
+    if (pos != std::string_view::npos)
+      return static_cast<std::uint16_t>(((row.firstScan + pos) << 8) | c);
+  }
+  if (c == '\\' || c == '|') return static_cast<std::uint16_t>(0x2B00 | c);
+  return c;
+}
+
+}  // namespace
+
+void SdlMachine::handleKey(const SDL_Event& event, bool down) {
+  const SDL_Scancode sc = event.key.keysym.scancode;
+  const auto mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
+  switch (sc) {
+    case SDL_SCANCODE_LSHIFT:
+      leftShift_ = down;
+      return;
+    case SDL_SCANCODE_RSHIFT:
+      rightShift_ = down;
+      return;
+    case SDL_SCANCODE_LCTRL:
+      leftCtrl_ = down;
+      return;
+    case SDL_SCANCODE_RCTRL:
+      rightCtrl_ = down;
+      return;
+    case SDL_SCANCODE_LALT:
+      leftAlt_ = down;
+      return;
+    case SDL_SCANCODE_RALT:
+      rightAlt_ = down;
+      return;
+    default:
+      break;
+  }
+  // The lock states as the system keeps them, which also knows about their lights.
+  capsLock_ = (mods & KMOD_CAPS) != 0;
+  numLock_ = (mods & KMOD_NUM) != 0;
+  scrollLock_ = (mods & KMOD_SCROLL) != 0;
+  if (!down) return;
+  if (sc == SDL_SCANCODE_CAPSLOCK || sc == SDL_SCANCODE_NUMLOCKCLEAR ||
+      sc == SDL_SCANCODE_SCROLLLOCK)
+    return;
+  const bool alt = leftAlt_ || rightAlt_ || (mods & KMOD_ALT) != 0;
+  if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt) {
+    if (!event.key.repeat) toggleFullscreen();
+    return;
+  }
+  if (sc == SDL_SCANCODE_INSERT && !event.key.repeat) insert_ = !insert_;
+  const std::uint8_t scan = PcScanCode(sc);
+  if (scan == 0) return;
+  KeyModifiers keyMods;
+  keyMods.shift = leftShift_ || rightShift_ || (mods & KMOD_SHIFT) != 0;
+  keyMods.ctrl = leftCtrl_ || rightCtrl_ || (mods & KMOD_CTRL) != 0;
+  keyMods.alt = alt;
+  keyMods.capsLock = capsLock_;
+  keyMods.numLock = numLock_;
+  const std::uint8_t c = KeyCharacter(sc, event.key.keysym.sym, keyMods);
+  // Repeats from holding the key are the BIOS's typematic repeat: more of the same key.
+  // AltGr types the layout's third symbols; only the text it makes can tell which.
+  const bool altGr = rightAlt_ && !leftAlt_;
+  if (keys_.push(static_cast<std::uint16_t>((scan << 8) | c)))
+    textForLastKey_ = !keyMods.ctrl && (altGr || (!keyMods.alt && c >= 32));
+}
+
+bool SdlMachine::readStdinKey() {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP)) == 0) return false;
+  unsigned char c = 0;
+  const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+  if (got <= 0) {
+    // The end of the input: once the keys typed before it are used up, a read that waits for
+    // another ends the game as if the window had been closed.
+    keysFromStdin_ = false;
+    stdinEnded_ = true;
+    return false;
+  }
+  keys_.push(KeyFromCharacter(c));
+  return true;
+}
+
+bool SdlMachine::keyWaiting() {
+  service();
+  if (keys_.empty()) {
+    idlePoll();
+    return false;
+  }
+  return true;
+}
+
+std::uint16_t SdlMachine::readKey() {
+  for (;;) {
+    service();
+    if (!keys_.empty()) return keys_.pop();
+    if (stdinEnded_ && !shutdownPending_) {
+      requestShutdown();
+      continue;  // the next service throws it
+    }
+    // Leaving, and nobody will type any more: the key that backs out of everything.
+    if (shutdownPending_) return 0x011B;
+    sleepUs(kIdleSleepUs);
+  }
+}
+
+std::uint8_t SdlMachine::shiftFlags() {
+  service();
+  std::uint8_t bits = 0;
+  if (rightShift_) bits |= 0x01;
+  if (leftShift_) bits |= 0x02;
+  if (leftCtrl_ || rightCtrl_) bits |= 0x04;
+  if (leftAlt_ || rightAlt_) bits |= 0x08;
+  if (scrollLock_) bits |= 0x10;
+  if (numLock_) bits |= 0x20;
+  if (capsLock_) bits |= 0x40;
+  if (insert_) bits |= 0x80;
+  if (bits == lastShift_) idlePoll();
+  lastShift_ = bits;
+  return bits;
+}
+
+void SdlMachine::flushKeys() {
+  service();
+  keys_.clear();
+  textForLastKey_ = false;
+}
+
+}  // namespace gubbos::platform::sdl
