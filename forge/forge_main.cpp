@@ -1,5 +1,6 @@
 // Writes every data file the game reads. --preview DIR also writes PNG pictures of them and
-// of the gubbos' tracks; --report plays every level on the gubbo model and prints the result.
+// of the gubbos' tracks; --report plays every level with the real program over the new data
+// and prints the result.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     if (preview) std::filesystem::create_directories(*preview);
     gubbos::forge::ForgePictures(out, preview);
     gubbos::forge::ForgeAudio(out);
-    if (report) gubbos::forge::ReportRoutes(preview);
+    if (report) gubbos::forge::ReportRoutes(out, preview);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gubbos-forge: %s\n", e.what());
     return 1;

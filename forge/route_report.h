@@ -1,4 +1,4 @@
-// Plays every level on the gubbo model: left alone and with a careful player, and prints
+// Plays every level with the real program over the data just written, left alone, and prints
 // what happened; with a preview folder also draws the gubbos' tracks over each world.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 namespace gubbos::forge {
 
-void ReportRoutes(const std::optional<std::filesystem::path>& previewDir);
+void ReportRoutes(const std::filesystem::path& dataDir,
+                  const std::optional<std::filesystem::path>& previewDir);
 
 }  // namespace gubbos::forge

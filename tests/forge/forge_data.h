@@ -12,7 +12,6 @@
 #include "grf_codec.h"
 #include "level_setup.h"
 #include "shell/level_table.h"
-#include "sim/gubbo_sim.h"
 
 namespace gubbos::forge::testing {
 
@@ -60,14 +59,6 @@ inline std::vector<std::uint8_t> LevelWorld(int level) {
             p.pixels[static_cast<std::size_t>(y) * 320 + x];
   }
   return world;
-}
-
-inline sim::Attempt MakeAttempt(int level, std::uint32_t seed) {
-  const LevelPlaces& p = kLevelPlaces[static_cast<std::size_t>(level)];
-  const auto& e = shell::Level(level);
-  return sim::Attempt(level, LevelWorld(level), HatchFrames(), p.hatchX, p.hatchY, p.spawnX,
-                      p.spawnY, p.computerX, p.computerY, e.GubboCount, e.GubbosNeeded, p.ammo,
-                      seed);
 }
 
 inline bool Passable(std::uint8_t c) { return c == 0 || c >= 224; }
