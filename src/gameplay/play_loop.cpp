@@ -123,7 +123,8 @@ void Play::SetUpLevel(std::uint8_t level) {
 
   {
     platform::TickLockGuard lock(program.machine);
-    program.effects.EffectsMixBuffer.fill(0);
+    // Silence, not full negative scale: the first tick plays this buffer before any mix.
+    program.effects.EffectsMixBuffer.fill(128);
   }
   program.timer.InstallTickHook();
 }

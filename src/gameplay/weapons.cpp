@@ -28,6 +28,10 @@ void Weapons::WaitForRelease() {
   do {
     mouse.PollMouse();
   } while (mouse.MouseLeft);
+  // Let go over the panel: the frame's own check would see no move off the view, and
+  // neither the crosshair nor the arrow would show.
+  if (mouse.MouseY >= kViewRows) mouse.ShowMouse();
+  play.PrevMouseY = mouse.MouseY;
 }
 
 void Weapons::PlaceObject(ObjectKind kind) {

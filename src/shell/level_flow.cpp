@@ -102,6 +102,9 @@ void LevelFlow::DrawIntroScreen() {
 
 void LevelFlow::WaitPressRelease() {
   auto& mouse = program.mouse;
+  // The click that left the result screen may still be held: this screen takes a new one.
+  do mouse.PollMouse();
+  while (mouse.MouseLeft);
   do mouse.PollMouse();
   while (!mouse.MouseLeft);
   do mouse.PollMouse();

@@ -137,7 +137,9 @@ inline const Condition kAtOnce = [](HeadlessMachine&) { return true; };
 // play loop of its own (the attempt returns at once) the result screen comes straight away.
 inline std::vector<Step> PlayAndAbort(const std::string& name) {
   return {
-      {name + ": intro screen", LevelIntroShown, kDown},
+      // The click that left a result screen may still be held: the intro takes a new one.
+      {name + ": intro screen", LevelIntroShown, kUp},
+      {name + ": press", kAtOnce, kDown},
       {name + ": release", kAtOnce, kUp},
       {name + ": play", [](HeadlessMachine& m) { return Playing(m) || ResultShown(m, 9); },
        [](HeadlessMachine& m) {

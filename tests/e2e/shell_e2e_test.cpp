@@ -269,6 +269,37 @@ TEST_F(E2e, EmptyCodeLevelOneAbortRetryBackToTitleAndQuit) {
   EXPECT_FALSE(run.machine->timerInstalled());
 }
 
+// The click that leaves a result screen is still down when the next intro is drawn; the
+// intro stays, held or let go, until a click of its own.
+TEST_F(E2e, TheNextIntroWaitsForAFreshClick) {
+  std::int64_t since = 0;
+  bool introStayed = true;
+  std::vector<Step> steps{
+      {"title", TitleShown, kF1},
+      {"code screen", CodeScreenShown, kEnter},
+  };
+  for (auto& s : PlayAndAbort("first attempt")) steps.push_back(s);
+  steps.push_back({"retry, held", kAtOnce, kDown});
+  steps.push_back(
+      {"intro", LevelIntroShown, [&](HeadlessMachine& m) { since = m.retraceCount(); }});
+  steps.push_back(
+      {"held a while", [&](HeadlessMachine& m) { return m.retraceCount() >= since + 70; }, kUp});
+  steps.push_back({"let go a while",
+                   [&](HeadlessMachine& m) { return m.retraceCount() >= since + 140; },
+                   [&](HeadlessMachine& m) { introStayed = LevelIntroShown(m) && !Playing(m); }});
+  for (auto& s : PlayAndAbort("retry")) steps.push_back(s);
+  steps.push_back({"back to the title", kAtOnce, kEsc});
+  steps.push_back({"title again", TitleShown, kEsc});
+  Driver driver(std::move(steps));
+  driver.observer = [&](HeadlessMachine& m, std::int64_t) {
+    if (since > 0 && m.retraceCount() < since + 140 && !LevelIntroShown(m)) introStayed = false;
+  };
+  ScriptRun run = Drive(driver, Settings());
+  EXPECT_TRUE(driver.Done()) << "never came: " << driver.Pending();
+  EXPECT_TRUE(introStayed);
+  EXPECT_EQ(run.results, (std::vector<std::string>{"result 1 Aborted", "result 1 Aborted"}));
+}
+
 TEST_F(E2e, ALevelCodeStartsItsLevel) {
   std::string code(shell::Level(10).LevelCode);
   std::transform(code.begin(), code.end(), code.begin(),

@@ -243,6 +243,14 @@ TEST_F(PlayLoopTest, TheHatchCreaksInTheFirstFrameOnly) {
   EXPECT_EQ(Started(), std::vector<int>{});
 }
 
+// The first tick of an attempt plays the mix buffer as set-up left it: silence, not a click
+// at full negative scale.
+TEST_F(PlayLoopTest, TheFirstTickOfALevelPlaysSilence) {
+  program.effects.EffectsMixBuffer.fill(7);
+  Start(1);
+  for (const std::uint8_t sample : program.effects.EffectsMixBuffer) ASSERT_EQ(sample, 128);
+}
+
 TEST_F(PlayLoopTest, TheMachineGunFiresEveryFrameWhileTheButtonIsHeld) {
   Start(1);
   play.SelectedWeapon = kMachineGun;

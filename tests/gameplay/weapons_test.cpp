@@ -152,6 +152,35 @@ TEST_F(WeaponTest, BombsWaitUntilTheButtonIsLetGo) {
   EXPECT_EQ(play.Ammo[kBomb], 4);
 }
 
+// Held down, moved onto the panel and let go there: the arrow shows at once, and the
+// frame's own check starts from where the button was let go.
+TEST_F(WeaponTest, AReleaseOverThePanelShowsTheArrow) {
+  struct Case {
+    std::uint8_t weapon;
+    int releaseY;
+    bool arrow;
+  };
+  for (const Case c : {Case{kBomb, 170, true}, Case{kMine, 150, true}, Case{kGun, 199, true},
+                       Case{kBomb, 149, false}, Case{kGun, 20, false}}) {
+    play.SelectedWeapon = c.weapon;
+    play.Ammo = {0, 5, 5, 5};
+    play.PrevMouseY = 100;
+    program.mouse.HideMouse();
+    machine.setButtons(1);
+    Aim(100, 100);
+    int retraces = 0;
+    machine.onRetrace = [&](std::int64_t) {
+      if (++retraces == 3) machine.moveMouse(100, c.releaseY);
+      if (retraces == 6) machine.setButtons(0);
+    };
+    weapons.FireWeapon();
+    machine.onRetrace = nullptr;
+    EXPECT_EQ(machine.cursorVisible(), c.arrow) << int(c.weapon) << " at " << c.releaseY;
+    EXPECT_EQ(play.PrevMouseY, c.releaseY);
+    weapons.ClearObjects();
+  }
+}
+
 TEST_F(WeaponTest, ABombBurnsElevenUpdatesThenExplodesBlastsAndGoes) {
   Fill(0, 100, 639, 149, 1);
   Gubbo& victim = Put(1, 110, 81, 7);                      // stands still near the bomb
