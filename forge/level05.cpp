@@ -18,10 +18,17 @@ void Lamp(LevelArt& a, int x, int y) {
   a.PropRect(x, y, x, y + 3, 236);
   a.PropEllipse(x, y + 5, 2, 2, 237);
   a.Prop(x, y + 5, 238);
-  // a cone of light down to the floor
-  for (int dy = 8; dy < 22; ++dy)
-    for (int dx = -dy / 3; dx <= dy / 3; ++dx)
-      if (Bayer4(x + dx, y + dy) < 6) a.Prop(x + dx, y + dy, 239);
+  // a pool of light on the cave wall around the lamp
+  for (int dy = -14; dy <= 24; ++dy)
+    for (int dx = -22; dx <= 22; ++dx) {
+      const int wx = x + dx, wy = y + 5 + dy;
+      if (wx < 0 || wy < 0 || wx >= kWorldW || wy >= kWorldH || a.IsSolid(wx, wy)) continue;
+      const std::uint8_t c = a.world.Get(wx, wy);
+      if (c < 240 || c > 245) continue;
+      const int r2 = dx * dx + dy * dy * 2;
+      const int lift = r2 < 90 ? 2 : (r2 < 380 ? 1 : 0);
+      a.world.Set(wx, wy, static_cast<std::uint8_t>(std::min(245, c + lift)));
+    }
 }
 
 }  // namespace
@@ -73,7 +80,7 @@ LevelWorld Level5() {
   a.Paint([&](int x, int y) -> std::uint8_t {
     if (x > 465 && x < 506 && y > 99) return y > 125 ? 0 : 249;
     int n = SmoothNoise(x, y, 6, 9);
-    return static_cast<std::uint8_t>(240 + std::clamp((n - 60) / 30 + (Bayer4(x, y) > 11), 0, 5));
+    return static_cast<std::uint8_t>(240 + std::clamp((n - 60) / 30, 0, 5));
   });
   // timber frames behind, every so often
   for (int x = 30; x < 630; x += 50)

@@ -44,20 +44,23 @@ LevelWorld Level6() {
   a.Block(260, 134, 300, 141, red);
 
   a.Paint([&](int x, int y) -> std::uint8_t {
-    int wave = (x + (SmoothNoise(x, y, 24, 6) - 128) / 4 + y) / 18;
-    int k = ((wave % 8) + 8) % 8;
-    bool dark = ((x / 6 + y / 6) & 1) && Bayer4(x, y) > 7;
+    // broad brush strokes, each with its shadowed lower edge
+    int w = x + (SmoothNoise(x, y, 24, 6) - 128) / 4 + y + 1800;
+    int k = (w / 18) % 8;
+    bool dark = w % 18 >= 13;
     return static_cast<std::uint8_t>((dark ? 248 : 240) + k);
   });
   // paint dripping from the floors, in front
   for (int x = 10; x < 630; ++x) {
     std::uint32_t h = Hash(x, 6, 66);
-    if (h % 9 != 0) continue;
+    if (h % 23 != 0) continue;
+    // a fat drop of paint with a rounded end
     for (int y = 1; y < kWorldH; ++y)
       if (a.IsSolid(x, y - 1) && !a.IsSolid(x, y)) {
-        int len = static_cast<int>(h % 7) + 2;
-        for (int k = 0; k < len; ++k)
-          a.Prop(x, y + k, static_cast<std::uint8_t>(232 + (h >> 8) % 8));
+        int len = static_cast<int>(h % 6) + 3;
+        auto c = static_cast<std::uint8_t>(232 + (h >> 8) % 8);
+        for (int k = 0; k < len; ++k) a.PropRect(x, y + k, x + 1, y + k, c);
+        a.PropRect(x - 1, y + len, x + 2, y + len + 1, c);
       }
   }
   for (int i = 0; i < 12; ++i) {

@@ -26,6 +26,15 @@ int LevelArt::SolidRamp(std::initializer_list<Rgb> stops) {
   if (nextRamp + 8 > kComputer0) throw std::logic_error("too many solid ramps");
   int base = nextRamp;
   Ramp(palette, base, 8, stops);
+  // Shadows lean towards blue and lights towards yellow, as a painter's ramps do.
+  for (int i = 0; i < 8; ++i) {
+    Rgb c = GetEntry(palette, base + i);
+    const int warm = i - 4;  // -4 .. 3
+    c.r = std::clamp(c.r + warm, 0, 63);
+    c.g = std::clamp(c.g + warm / 2, 0, 63);
+    c.b = std::clamp(c.b - warm, 0, 63);
+    SetEntry(palette, base + i, c);
+  }
   nextRamp += 8;
   return base;
 }
@@ -91,6 +100,28 @@ namespace {
 
 int Clamp7(int v) { return std::clamp(v, 0, 7); }
 
+// Pebbles, clods and knots: small blobs on a jittered grid, lit from above. Answers +1 on a
+// blob's upper half, -1 on its lower half and just under it, 0 elsewhere.
+int Clump(int x, int y, int cellW, int cellH, std::uint32_t seed, int density) {
+  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const int cy0 = floorDiv(y, cellH);
+  for (int cy = cy0 - 1; cy <= cy0; ++cy) {
+    const int shift = (cy & 1) * cellW / 2;
+    const int cx0 = floorDiv(x + shift, cellW);
+    for (int cx = cx0 - 1; cx <= cx0 + 1; ++cx) {
+      const std::uint32_t h = Hash(cx, cy, seed);
+      if (static_cast<int>(h % 100) >= density) continue;
+      const int bx = cx * cellW - shift + static_cast<int>((h >> 8) % static_cast<unsigned>(cellW));
+      const int by = cy * cellH + static_cast<int>((h >> 16) % static_cast<unsigned>(cellH));
+      const int rx = 1 + static_cast<int>((h >> 24) % 2), ry = 1;
+      const int dx = x - bx, dy = y - by;
+      if (std::abs(dx) <= rx && dy >= -ry && dy <= ry) return dy < 0 ? 1 : (dy == 0 ? 0 : -1);
+      if (std::abs(dx) <= rx - 1 && dy == ry + 1) return -1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
@@ -116,7 +147,6 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
       bool airLeft = !IsSolid(x - 1, y) && x > 0;
       bool airRight = !IsSolid(x + 1, y) && x < kWorldW - 1;
       bool airBelow = !IsSolid(x, y + 1) && y < kWorldH - 1;
-      int n = Noise8(x, y, m.seed);
       int s = SmoothNoise(x, y, 7, m.seed + 5);
       int shade = 4;
       int base = m.base;
@@ -125,10 +155,9 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           int fringe = Noise8(x, 0, m.seed + 9) % 3;
           if (m.accent >= 0 && d <= 3 + fringe) {
             base = m.accent;
-            shade = d == 0 ? 7 : (d == 1 ? 6 : 4 - (d > 3) - (n < 60));
+            shade = d == 0 ? 7 : (d == 1 ? 6 : 4 - (d > 3) - (SmoothNoise(x, y, 2, m.seed) < 80));
           } else {
-            shade =
-                4 + (s - 128) / 50 - std::min(d, 60) / 20 + (n < 24 ? -2 : 0) + (n > 245 ? 2 : 0);
+            shade = 4 + (s - 128) / 50 - std::min(d, 60) / 20 + Clump(x, y, 9, 6, m.seed, 45);
           }
           break;
         }
@@ -136,8 +165,9 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           int cell = SmoothNoise(x, y, 5, m.seed + 17);
           shade = 3 + (s - 100) / 40 + (cell > 150 ? 1 : 0) - (d > 40 ? 1 : 0);
           if (std::abs(cell - 128) < 6) shade = 1;  // cracks
+          shade += Clump(x, y, 11, 7, m.seed + 3, 35);
           if (d == 0)
-            shade = 6 + (n & 1);
+            shade = 6 + (SmoothNoise(x, 0, 4, m.seed) > 128);
           else if (d == 1)
             shade = 5;
           break;
@@ -152,7 +182,7 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           } else {
             int brick = static_cast<int>(Hash((x + off + 1200) / 12, row, m.seed) % 3);
             shade = 3 + brick + ((x + off + 1200) % 12 == 0 || (y + 1000) % 5 == 0 ? 1 : 0) -
-                    (n < 20 ? 1 : 0);
+                    (SmoothNoise(x, y, 2, m.seed) < 50 ? 1 : 0);
           }
           if (d == 0) shade = 7;
           break;
@@ -163,7 +193,7 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           if (px == 0 || py == 0) shade = 6;
           if (px == 15 || py == 9) shade = 2;
           if ((px == 2 || px == 13) && (py == 2 || py == 7)) shade = 7;
-          if (n < 12) shade -= 1;
+          if (SmoothNoise(x, y, 3, m.seed) < 40) shade -= 1;
           if (d == 0) shade = 7;
           break;
         }
@@ -179,7 +209,7 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
         case Style::Stripes: {
           int band = ((x + y + 4000) / 5) % 2;
           base = band && m.accent >= 0 ? m.accent : m.base;
-          shade = 4 + (n < 40 ? -1 : 0);
+          shade = 4 + (SmoothNoise(x, y, 3, m.seed) < 70 ? -1 : 0);
           if (d == 0)
             shade = 7;
           else if (d == 1)
@@ -187,10 +217,12 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           break;
         }
         case Style::Checker: {
-          int band = (((x + 1600) / 8) + ((y + 1600) / 8)) % 2;
+          // toy building blocks, lit on the top and left edge
+          const int row = (y + 1600) / 8;
+          const int bx = (x + 1600 + (row & 1) * 8) % 16, by = (y + 1600) % 8;
+          int band = (((x + 1600 + (row & 1) * 8) / 16) + row) % 2;
           base = band && m.accent >= 0 ? m.accent : m.base;
-          shade = 4 + ((x % 8 == 0 || y % 8 == 0) ? 1 : 0) -
-                  (((x + 1) % 8 == 0 || (y + 1) % 8 == 0) ? 1 : 0);
+          shade = 4 + ((bx == 0 || by == 0) ? 2 : 0) - ((bx == 15 || by == 7) ? 2 : 0);
           if (d == 0) shade = 7;
           break;
         }
@@ -202,7 +234,7 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           break;
         }
         case Style::Sand: {
-          shade = 4 + (n < 50 ? -1 : 0) + (n > 230 ? 1 : 0) + ((y + (s >> 5)) % 6 == 0 ? -1 : 0);
+          shade = 4 + Clump(x, y, 7, 5, m.seed, 40) + ((y + (s >> 5)) % 6 == 0 ? -1 : 0);
           if (d == 0) shade = 6;
           break;
         }
@@ -249,10 +281,12 @@ void LevelArt::Detail(int x, int y, std::uint8_t c) {
 
 std::uint8_t LevelArt::Gradient(int x, int y, int y1, int y2, int first, int count) {
   // ordered dither between neighbouring entries
+  // Flat bands with a short dithered seam between them, the dither two pixels wide.
   int span = std::max(1, y2 - y1);
   int t = std::clamp(y - y1, 0, span) * (count - 1) * 16 / span;
   int idx = t / 16;
-  if (t % 16 > Bayer4(x, y) && idx < count - 1) ++idx;
+  int f = std::clamp((t % 16 - 8) * 3 + 8, 0, 16);
+  if (f > Bayer4(x / 2, y) && idx < count - 1) ++idx;
   return static_cast<std::uint8_t>(first + idx);
 }
 

@@ -30,7 +30,7 @@ void BackTree(LevelArt& art, int x, int ground, int height, int crownR, std::uin
       for (int xx = cx - r; xx <= cx + r; ++xx) {
         int dx = xx - cx, dy = yy - cy;
         if (dx * dx + dy * dy > r * r) continue;
-        int light = -dx - dy + (Noise8(xx, yy, seed) - 128) / 24;
+        int light = -dx - dy + (SmoothNoise(xx, yy, 3, seed) - 128) / 12;
         std::uint8_t c = light > r / 2 ? crown + 2 : (light > -r / 3 ? crown + 1 : crown);
         art.Prop(xx, yy, c);
       }

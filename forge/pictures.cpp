@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,19 @@ Canvas LevelPicture(const Canvas& world, int x) {
 
 }  // namespace
 
+double IsolatedShare(const Canvas& picture, int rows) {
+  long isolated = 0, counted = 0;
+  for (int y = 1; y < rows - 1; ++y)
+    for (int x = 1; x < picture.width - 1; ++x) {
+      const std::uint8_t c = picture.Get(x, y);
+      ++counted;
+      if (c != picture.Get(x - 1, y) && c != picture.Get(x + 1, y) && c != picture.Get(x, y - 1) &&
+          c != picture.Get(x, y + 1))
+        ++isolated;
+    }
+  return counted == 0 ? 0.0 : 100.0 * static_cast<double>(isolated) / static_cast<double>(counted);
+}
+
 Canvas AssembledWorld(int level, const LevelWorld& lw) {
   // As the play loop builds it, with the closed hatch drawn in.
   Canvas world(640, 150);
@@ -72,6 +86,8 @@ void ForgePictures(const std::filesystem::path& outDir,
       if (previewDir) {
         std::string png = name.substr(0, name.find('.')) + ".png";
         WritePng(*previewDir / png, picture, lw.palette, 2);
+        std::printf("%-12s %5.1f %% of the pixels differ from all four neighbours\n", name.c_str(),
+                    IsolatedShare(picture, 150));
       }
     }
     if (previewDir)
