@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "grf_codec.h"
 #include "level_setup.h"
@@ -65,15 +66,18 @@ Canvas AssembledWorld(int level, const LevelWorld& lw) {
 
 void ForgePictures(const std::filesystem::path& outDir,
                    const std::optional<std::filesystem::path>& previewDir) {
+  std::vector<ContactEntry> contact;
   Palette game = BasePalette();
   Canvas sheet = ForgeSpriteSheet();
   WriteGrf(outDir / "gubbos.grf", sheet, game);
   WritePng(outDir / "gubbos.png", ForgeIcon(), game, 1, true);
   if (previewDir) WritePng(*previewDir / "gubbos.png", sheet, game, 3);
+  contact.push_back({"gubbos.grf", sheet, game});
 
   TitlePicture title = ForgeTitle();
   WriteGrf(outDir / "gubblogo.grf", title.picture, title.palette);
   if (previewDir) WritePng(*previewDir / "gubblogo.png", title.picture, title.palette, 3);
+  contact.push_back({"gubblogo.grf", title.picture, title.palette});
 
   for (int level = 1; level <= 10; ++level) {
     LevelWorld lw = ForgeLevel(level);
@@ -83,6 +87,7 @@ void ForgePictures(const std::filesystem::path& outDir,
       Canvas picture = LevelPicture(lw.world, h * 320);
       std::string name(files[static_cast<std::size_t>(h)]);
       WriteGrf(outDir / name, picture, lw.palette);
+      contact.push_back({name, picture, lw.palette});
       if (previewDir) {
         std::string png = name.substr(0, name.find('.')) + ".png";
         WritePng(*previewDir / png, picture, lw.palette, 2);
@@ -93,6 +98,10 @@ void ForgePictures(const std::filesystem::path& outDir,
     if (previewDir)
       WritePng(*previewDir / ("world" + std::to_string(level) + ".png"), AssembledWorld(level, lw),
                lw.palette, 2);
+  }
+  if (previewDir) {
+    WriteContactSheet(*previewDir / "contact-1x.png", contact, 1);
+    WriteContactSheet(*previewDir / "contact-3x.png", contact, 3);
   }
 }
 
