@@ -1,7 +1,9 @@
 #include "sprite_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "palette.h"
 
@@ -34,6 +36,9 @@ struct Pose {
   int handCount = 1;
   Hand hands[2] = {{12, 12}, {0, 0}};
   bool cap = true;
+  // Drawn facing right and then mirrored: the light is put on the other side first, so that
+  // every frame is lit from the upper left.
+  bool mirrored = false;
 };
 
 void Outline(Canvas& c, std::uint8_t outline) {
@@ -56,14 +61,14 @@ void Mirror(Canvas& c) {
     for (int x = 0; x < c.width; ++x) c.Set(x, y, src.Get(c.width - 1 - x, y));
 }
 
-// Body shaded as if lit from the upper left.
-void Body(Canvas& c, int cx, int cy, int rx, int ry) {
+// Body shaded as if lit from the upper left (upper right when lightRight).
+void Body(Canvas& c, int cx, int cy, int rx, int ry, bool lightRight = false) {
   for (int y = cy - ry; y <= cy + ry; ++y)
     for (int x = cx - rx; x <= cx + rx; ++x) {
       int dx = x - cx, dy = y - cy;
       if (dx * dx * ry * ry + dy * dy * rx * rx > rx * rx * ry * ry + (rx * rx + ry * ry) / 4)
         continue;
-      int light = -dx * 2 - dy * 3;  // larger = brighter
+      int light = (lightRight ? dx : -dx) * 2 - dy * 3;  // larger = brighter
       std::uint8_t col = kBody0 + 2;
       if (light > 10)
         col = kBody0 + 4;
@@ -147,7 +152,7 @@ Canvas DrawPose(const Pose& p) {
   }
   for (const Foot& f : p.feet)
     if (!f.near) Shoe(c, f, p.front);
-  Body(c, cx, p.bodyY, p.rx, p.ry);
+  Body(c, cx, p.bodyY, p.rx, p.ry, p.mirrored);
   for (const Foot& f : p.feet)
     if (f.near) Shoe(c, f, p.front);
   int top = p.bodyY - p.ry;
@@ -205,93 +210,139 @@ Canvas DrawPose(const Pose& p) {
       break;
     case Prop::Gun:
     case Prop::GunFlash:
-    case Prop::GunFlashBig:
-      c.FillRect(cx - 3, p.bodyY + 2, cx + 3, p.bodyY + 4, kSteel0 + 1);
-      c.HLine(cx - 3, cx + 3, p.bodyY + 2, kSteel0 + 3);
-      c.FillRect(cx - 1, p.bodyY + 3, cx + 1, p.bodyY + 5, kInk);
+    case Prop::GunFlashBig: {
+      // A rifle held across the body in both hands, the muzzle up and to the right; it kicks
+      // back a pixel when it fires.
+      const int kick = p.prop == Prop::GunFlashBig ? 1 : 0;
+      const int sx = 2 - kick, sy = p.bodyY + 6 + kick;   // butt of the stock
+      const int mx = 15 - kick, my = p.bodyY - 1 + kick;  // muzzle
+      c.FillRect(sx, sy - 2, sx + 2, sy, kWood0 + 1);     // stock
+      c.HLine(sx, sx + 2, sy - 2, kWood0 + 3);
+      c.Line(sx + 2, sy - 3, mx, my - 1, kSteel0 + 5);  // barrel, lit on top
+      c.Line(sx + 2, sy - 2, mx, my, kSteel0 + 2);
+      c.Line(sx + 2, sy - 1, mx, my + 1, kInk);
+      c.FillRect(sx + 6, sy - 1, sx + 7, sy + 1, kInk);  // magazine
+      c.Set(sx + 6, sy - 1, kSteel0 + 2);
+      c.Set(mx + 1, my, kInk);
+      for (int i = 0; i < p.handCount; ++i)
+        c.FillRect(p.hands[i].x, p.hands[i].y, p.hands[i].x + 1, p.hands[i].y + 1, kBody0 + 3);
       break;
+    }
     case Prop::None:
       break;
   }
   Outline(c, kOutline);
   if (p.prop == Prop::GunFlash || p.prop == Prop::GunFlashBig) {
-    int fy = p.bodyY + 6;
-    int r = p.prop == Prop::GunFlashBig ? 3 : 2;
-    for (int y = fy - r; y <= fy + r; ++y)
-      for (int x = cx - r; x <= cx + r; ++x) {
-        int d = std::abs(x - cx) + std::abs(y - fy);
-        if (d > r + 1) continue;
-        c.Set(x, y, d <= 1 ? kFire0 + 7 : (d <= 2 ? kFire0 + 5 : kFire0 + 3));
-      }
-    if (p.prop == Prop::GunFlashBig) {
-      c.Set(cx - 5, fy, kFire0 + 5);
-      c.Set(cx + 5, fy, kFire0 + 5);
-      c.Set(cx, fy + 5, kFire0 + 4);
-      c.Set(cx - 4, fy - 3, kFire0 + 4);
-      c.Set(cx + 4, fy - 3, kFire0 + 4);
+    // the muzzle flash: a small spark while aiming, a star when the shot goes off
+    const bool big = p.prop == Prop::GunFlashBig;
+    const int fx = big ? 16 : 17, fy = p.bodyY - (big ? 1 : 2);
+    if (big) {
+      for (int y = fy - 3; y <= fy + 3; ++y)
+        for (int x = fx - 3; x <= fx + 3; ++x) {
+          int ax = std::abs(x - fx), ay = std::abs(y - fy);
+          int d = ax + ay;
+          bool ray = ax == 0 || ay == 0 || ax == ay;
+          if (d > 4 || (!ray && d > 2)) continue;
+          c.Set(x, y, d == 0 ? kWhite : (d <= 1 ? kFire0 + 7 : (d <= 2 ? kFire0 + 5 : kFire0 + 3)));
+        }
+    } else {
+      c.Set(fx, fy, kFire0 + 6);
+      c.Set(fx + 1, fy - 1, kFire0 + 4);
     }
   }
   return c;
 }
 
+// A bit of a burst gubbo: a small blob in one of the sprite colours, lit on its upper left.
+void Chunk(Canvas& c, int x, int y, int size, std::uint8_t dark, std::uint8_t light) {
+  c.FillRect(x, y, x + size - 1, y + size - 1, dark);
+  c.Set(x, y, light);
+}
+
+// Pieces flying out from (9, 10): the shards of the body, the cap and the shoes. At frame 0 they
+// have just left; at frame 1 they are further out and some have begun to fall.
 Canvas Dying(int k) {
   Canvas c(kCellSize, kCellSize);
+  struct Piece {
+    int dx, dy;  // direction and distance, in eighths of the reach
+    int size;
+    std::uint8_t dark, light;
+  };
+  static constexpr Piece kPieces[] = {
+      {-7, -4, 2, kBody0 + 2, kBody0 + 4}, {6, -6, 2, kBody0 + 1, kBody0 + 4},
+      {-5, 4, 2, kBody0 + 1, kBody0 + 3},  {9, 2, 2, kBody0 + 2, kBody0 + 4},
+      {-1, 7, 2, kBody0 + 1, kBody0 + 3},  {2, -9, 1, kBody0 + 3, kBody0 + 4},
+      {-4, -9, 1, kBody0 + 2, kBody0 + 4}, {6, 5, 1, kBody0 + 2, kBody0 + 3},
+      {-10, 1, 1, kBody0 + 3, kBody0 + 4}, {4, -3, 1, kBody0 + 2, kBody0 + 4},
+  };
+  const int reach = k == 0 ? 6 : 9;  // pixels from the centre, for a piece at distance 8
+  Canvas pieces(kCellSize, kCellSize);
+  for (const Piece& piece : kPieces) {
+    int fall = k == 0 ? 0 : (piece.dy > 0 ? 1 : 0);
+    int x = 9 + piece.dx * reach / 8 - piece.size / 2;
+    int y = 10 + piece.dy * reach / 8 - piece.size / 2 + fall;
+    Chunk(pieces, x, y, k == 0 ? piece.size + 1 : piece.size, piece.dark, piece.light);
+  }
+  // the cap goes up, the two shoes out to the sides
+  int capY = k == 0 ? 2 : 0;
+  pieces.HLine(7, 11, capY + 1, kShoe0 + 1);
+  pieces.HLine(8, 10, capY, kShoe0 + 2);
+  pieces.Set(9, capY, kWhite);
+  int shoeX = k == 0 ? 3 : 1;
+  int shoeY = k == 0 ? 15 : 16;
+  pieces.FillRect(shoeX, shoeY, shoeX + 2, shoeY + 1, kShoe0 + 1);
+  pieces.Set(shoeX, shoeY, kShoe0 + 2);
+  pieces.FillRect(18 - shoeX - 2, shoeY, 18 - shoeX, shoeY + 1, kShoe0 + 1);
+  pieces.Set(18 - shoeX - 2, shoeY, kShoe0 + 2);
+  Outline(pieces, kOutline);
+  c.Blit(pieces, 0, 0, true);
   if (k == 0) {
-    // knocked flat, eyes crossed, splashes flying
-    Body(c, 9, 13, 7, 4);
-    for (int x = 4; x <= 14; x += 1)
-      if ((x & 1) == 0) c.Set(x, 9, kShoe0 + 1);
-    Eye(c, 5, 11, Eyes::Crossed, 0);
-    Eye(c, 11, 11, Eyes::Crossed, 0);
-    c.HLine(8, 10, 15, kOutline);
-    c.FillRect(2, 16, 5, 17, kShoe0 + 2);
-    c.FillRect(13, 16, 16, 17, kShoe0 + 2);
-    Outline(c, kOutline);
-    for (auto [x, y] : {std::pair{2, 6}, {16, 5}, {4, 3}, {14, 2}, {9, 4}}) c.Set(x, y, kRed);
-    for (auto [x, y] : {std::pair{1, 8}, {17, 8}, {6, 5}, {12, 5}}) c.Set(x, y, kLightRed);
-  } else {
-    // a puddle and a little soul going up
-    for (int x = 2; x <= 16; ++x) {
-      int h = 2 - std::abs(x - 9) / 4;
-      for (int y = 18 - h; y <= 18; ++y) c.Set(x, y, y == 18 - h ? kShoe0 + 2 : kShoe0 + 1);
-    }
-    c.FillRect(6, 16, 8, 17, kBody0 + 2);
-    c.FillRect(11, 17, 12, 17, kBody0 + 1);
-    for (int y = 3; y <= 10; ++y)
-      for (int x = 7; x <= 11; ++x) {
-        int dx = x - 9, dy = y - 6;
-        if (dx * dx * 9 + dy * dy * 4 <= 40 && ((x + y) & 1) == 0) c.Set(x, y, kWhite);
+    // the flash where the gubbo was
+    for (int y = 6; y <= 14; ++y)
+      for (int x = 5; x <= 13; ++x) {
+        int ax = std::abs(x - 9), ay = std::abs(y - 10);
+        bool ray = ax == 0 || ay == 0;
+        int d = ax + ay;
+        if (d <= 1 || (ray && d <= 3))
+          c.Set(x, y, d == 0 ? kWhite : (d <= 1 ? kFire0 + 7 : kFire0 + 5));
       }
-    c.Set(8, 5, kInk);
-    c.Set(10, 5, kInk);
-    c.HLine(7, 11, 1, kYellow);
+  } else {
+    // a little puff of dust and streaks behind the pieces
+    for (auto [x, y] : {std::pair{8, 9}, {9, 9}, {10, 10}, {9, 11}, {8, 11}, {10, 8}})
+      c.Set(x, y, kGrey0 + 6);
+    c.Set(9, 10, kGrey0 + 7);
+    for (auto [x, y] : {std::pair{5, 7}, {13, 7}, {6, 13}, {12, 12}, {9, 5}})
+      c.Set(x, y, kGrey0 + 5);
   }
   return c;
 }
 
+// A hollow reticle: a ring and four pips around a free centre, white edged with the sprite
+// black, so that it reads on any ground and never hides what it hits.
 Canvas Crosshair() {
   Canvas c(kCellSize, kCellSize);
   for (int y = 0; y < 19; ++y)
     for (int x = 0; x < 19; ++x) {
       int dx = x - 9, dy = y - 9;
       int d2 = dx * dx + dy * dy;
-      if (d2 >= 40 && d2 <= 56) c.Set(x, y, kWhite);
+      // the ring, broken where the pips cross it
+      if (d2 >= 42 && d2 <= 56 && std::abs(dx) > 1 && std::abs(dy) > 1) c.Set(x, y, kWhite);
     }
   for (int i = 0; i <= 18; ++i) {
-    if (std::abs(i - 9) < 3) continue;
+    if (std::abs(i - 9) < 4) continue;
     c.Set(i, 9, kWhite);
     c.Set(9, i, kWhite);
   }
-  c.Set(9, 9, kLightRed);
-  // a dark rim so it shows on light ground too
+  // the pips' inner ends in yellow: the centre mark, on red ground as on green
+  for (auto [x, y] : {std::pair{9, 5}, {9, 13}, {5, 9}, {13, 9}}) c.Set(x, y, kYellow);
   Canvas lines = c;
   for (int y = 0; y < 19; ++y)
     for (int x = 0; x < 19; ++x) {
       if (lines.Get(x, y) != 0) continue;
       int dx = x - 9, dy = y - 9;
-      if (dx * dx + dy * dy > 81) continue;
+      if (std::abs(dx) <= 1 && std::abs(dy) <= 1) continue;  // the centre stays free
       for (auto [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-        if (lines.Get(x + ox, y + oy) == kWhite) c.Set(x, y, kInk);
+        if (lines.Get(x + ox, y + oy) != 0) c.Set(x, y, kInk);
     }
   return c;
 }
@@ -346,42 +397,97 @@ Canvas Mine() {
   return c;
 }
 
+// A round cloud of fire or smoke, lit from above: the ramp runs from light at the upper left
+// to dark at the lower right, in bands whose edges wander a little.
+struct Puff {
+  int x, y, r;
+};
+
+void DrawPuff(Canvas& c, const Puff& p, std::span<const std::uint8_t> ramp, std::uint32_t seed) {
+  const int n = static_cast<int>(ramp.size());
+  for (int y = p.y - p.r; y <= p.y + p.r; ++y)
+    for (int x = p.x - p.r; x <= p.x + p.r; ++x) {
+      int dx = x - p.x, dy = y - p.y;
+      int d2 = dx * dx + dy * dy;
+      int edge = p.r * p.r + p.r;
+      if (d2 > edge) continue;
+      // light: 0 at the lit top-left rim .. n-1 at the shadowed bottom-right rim
+      int wobble = (SmoothNoise(x, y, 3, seed) - 128) * p.r / 512;
+      int t = ((dx + dy) * 3 / 2 + p.r + wobble) * n / (2 * p.r + 1);
+      c.Set(x, y, ramp[static_cast<std::size_t>(std::clamp(t, 0, n - 1))]);
+    }
+}
+
+// A fireball: hot in the middle, darker red to its rim.
+void DrawFire(Canvas& c, int cx, int cy, int r, std::uint32_t seed) {
+  for (int y = cy - r - 2; y <= cy + r + 2; ++y)
+    for (int x = cx - r - 2; x <= cx + r + 2; ++x) {
+      int dx = x - cx, dy = (y - cy) * 5 / 4;
+      int rr = r * 16 + (SmoothNoise(x, y, 4, seed) - 128) * r / 40;
+      int d = (dx * dx + dy * dy) * 256;
+      if (d > rr * rr || rr <= 0) continue;
+      int t = static_cast<int>(static_cast<long long>(d) * 6 / (rr * rr));  // 0 centre .. 5 rim
+      static constexpr std::uint8_t kHot[6] = {45, 44, 43, 42, 40, 39};
+      c.Set(x, y, kHot[std::min(5, t)]);
+    }
+}
+
 Canvas Explosion(int k) {
   Canvas c(kExplosionW, kExplosionH);
-  int cx = 24, cy = 19;
-  int r = k == 0 ? 8 : (k == 1 ? 15 : 19);
-  for (int y = 0; y < kExplosionH; ++y)
-    for (int x = 0; x < kExplosionW; ++x) {
-      int dx = x - cx, dy = (y - cy) * 5 / 4;
-      // ragged edge from noise
-      int rr = r * 16 + (Noise8(x / 2, y / 2, 77 + static_cast<std::uint32_t>(k)) - 128) * r / 48;
-      int d = (dx * dx + dy * dy) * 256;
-      if (d > rr * rr) continue;
-      int t = static_cast<int>(static_cast<long long>(d) * 8 / (rr * rr));  // 0 centre .. 7 edge
-      std::uint8_t col;
-      if (k == 2) {
-        // the fireball breaks up into smoke
-        int n = Noise8(x, y, 991);
-        if (t >= 5)
-          col = n < 140 ? kGrey0 + 2 + (n & 1) : 0;
-        else if (t >= 3)
-          col = n < 128 ? kFire0 + 2 : kGrey0 + 4;
-        else
-          col = n < 90 ? kFire0 + 5 : kFire0 + 4;
-      } else {
-        static constexpr std::uint8_t kRamp[8] = {45, 44, 43, 42, 41, 40, 39, 38};
-        int jitter = Noise8(x, y, 31 + static_cast<std::uint32_t>(k)) < 60 ? 1 : 0;
-        col = kRamp[std::min(7, t + jitter)];
-      }
-      c.Set(x, y, col);
+  const int cx = 24, cy = 19;
+  if (k == 0) {
+    // the flash: a white core and short rays
+    DrawFire(c, cx, cy, 7, 77);
+    for (auto [dx, dy] :
+         {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}}) {
+      int len = (dx != 0 && dy != 0) ? 8 : 11;
+      for (int i = 7; i <= len; ++i)
+        c.Set(cx + dx * i, cy + dy * i, i < len - 1 ? kFire0 + 6 : kFire0 + 4);
     }
-  if (k >= 1) {
-    // flying sparks
-    for (int i = 0; i < (k == 1 ? 14 : 10); ++i) {
-      std::uint32_t h = Hash(i, k, 555);
-      int x = static_cast<int>(h % kExplosionW);
-      int y = static_cast<int>((h >> 8) % kExplosionH);
-      if (c.Get(x, y) == 0) c.Set(x, y, k == 1 ? kFire0 + 6 : kFire0 + 3);
+    c.FillRect(cx - 1, cy - 1, cx + 1, cy + 1, kWhite);
+  } else if (k == 1) {
+    // the fireball at its largest, with bright streaks of flying sparks
+    DrawFire(c, cx, cy, 14, 78);
+    DrawFire(c, cx - 3, cy - 2, 7, 79);
+    for (int i = 0; i < 12; ++i) {
+      double a = i * 2 * 3.14159265 / 12 + 0.3 * (Noise8(i, 1, 555) - 128) / 128.0;
+      int r0 = 16 + Noise8(i, 2, 555) % 5;
+      for (int j = 0; j < 3; ++j) {
+        int x = cx + static_cast<int>(std::lround(std::cos(a) * (r0 + j)));
+        int y = cy + static_cast<int>(std::lround(std::sin(a) * (r0 + j) * 0.8));
+        if (c.Get(x, y) == 0) c.Set(x, y, j == 0 ? kFire0 + 7 : kFire0 + 5);
+      }
+    }
+  } else {
+    // smoke billowing up over the last of the fire, and debris thrown out of it
+    static constexpr std::uint8_t kSmoke[5] = {kGrey0 + 5, kGrey0 + 4, kGrey0 + 3, kGrey0 + 2,
+                                               kGrey0 + 1};
+    static constexpr Puff kClouds[] = {{24, 23, 9}, {15, 24, 7}, {33, 24, 7}, {19, 14, 8},
+                                       {30, 14, 7}, {24, 8, 7},  {12, 17, 5}, {37, 17, 5},
+                                       {17, 6, 4},  {31, 5, 4}};
+    for (const Puff& p : kClouds)
+      DrawPuff(c, p, kSmoke, 300 + static_cast<std::uint32_t>(p.x * 7 + p.y));
+    // embers glowing in the smoke's lower part
+    DrawFire(c, cx, cy + 6, 5, 80);
+    for (auto [x, y] : {std::pair{16, 27}, {31, 27}, {20, 30}, {28, 29}}) {
+      c.Set(x, y, kFire0 + 5);
+      c.Set(x + 1, y, kFire0 + 3);
+    }
+    // debris: dark chunks with a trail of dust behind them
+    struct Bit {
+      int x, y, tx, ty;
+      std::uint8_t colour;
+    };
+    static constexpr Bit kDebris[] = {{3, 9, 1, 1, kWood0 + 1},   {45, 7, -1, 1, kSteel0 + 1},
+                                      {6, 33, 1, -1, kWood0 + 2}, {43, 31, -1, -1, kWood0 + 1},
+                                      {24, 0, 0, 1, kSteel0 + 2}, {1, 22, 1, 0, kSteel0},
+                                      {47, 21, -1, 0, kWood0 + 2}};
+    for (const Bit& b : kDebris) {
+      c.FillRect(b.x, b.y, b.x + 1, b.y + 1, b.colour);
+      c.Set(b.x, b.y, static_cast<std::uint8_t>(b.colour + 2));
+      for (int i = 2; i <= 3; ++i)
+        if (c.Get(b.x + b.tx * i, b.y + b.ty * i) == 0)
+          c.Set(b.x + b.tx * i, b.y + b.ty * i, kGrey0 + 3);
     }
   }
   return c;
@@ -445,18 +551,20 @@ Canvas GubboFrame(int k) {
       p.hands[1] = {15, 4};
       break;
     case 13:
-    case 14:
+    case 14: {
       p.front = true;
       p.eyes = Eyes::Open;
-      p.mouth = Mouth::None;
+      p.mouth = Mouth::Flat;
       p.bodyY = k == 13 ? 9 : 10;
       p.feet[0] = {4, 16, false};
       p.feet[1] = {12, 16, false};
       p.handCount = 2;
-      p.hands[0] = {4, p.bodyY + 3};
-      p.hands[1] = {13, p.bodyY + 3};
+      const int kick = k == 14 ? 1 : 0;
+      p.hands[0] = {5 - kick, p.bodyY + 3 + kick};
+      p.hands[1] = {11 - kick, p.bodyY + kick};
       p.prop = k == 13 ? Prop::GunFlash : Prop::GunFlashBig;
       break;
+    }
     case 15:
     case 16:
       p.front = true;
@@ -473,6 +581,7 @@ Canvas GubboFrame(int k) {
     default:
       break;
   }
+  p.mirrored = (k >= 4 && k <= 6) || k == 11;
   Canvas c = DrawPose(p);
   if (k == 16) {
     // a note floating up from the whistle
@@ -615,10 +724,16 @@ void Screw(Canvas& c, int x, int y) {
 void Panel(Canvas& c) {
   int y0 = kPanelY;
   c.FillRect(0, y0, 319, 199, kPanelFace);
-  // brushed metal
-  for (int y = y0; y <= 199; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (Noise8(x / 3, y, 4242) < 40) c.Set(x, y, kPanelFace - 1);
+  // brushed metal: a few long faint strokes along the rows, lighter towards the top
+  for (int y = y0 + 2; y <= 197; ++y) {
+    std::uint32_t h = Hash(y, 0, 4242);
+    if (h % 3 != 0) continue;
+    int length = 30 + static_cast<int>((h >> 8) % 90);
+    for (int x = static_cast<int>((h >> 16) % 320); x < 320; x += length + 40 + length / 2) {
+      std::uint8_t stroke = y < y0 + 20 && (h & 0x10) ? kPanelFace + 1 : kPanelFace - 1;
+      c.HLine(x, std::min(x + length, 318), y, stroke);
+    }
+  }
   c.HLine(0, 319, y0, kPanelLight);
   c.VLine(0, y0, 199, kPanelLight);
   c.HLine(1, 318, y0 + 1, kGrey0 + 6);
