@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grf_codec.h"
+#include "icons.h"
 #include "level_setup.h"
 #include "levels.h"
 #include "palette.h"
@@ -71,6 +72,7 @@ void ForgePictures(const std::filesystem::path& outDir,
   Canvas sheet = ForgeSpriteSheet();
   WriteGrf(outDir / "gubbos.grf", sheet, game);
   WritePng(outDir / "gubbos.png", ForgeIcon(), game, 1, true);
+  ForgeIcons(outDir / "icons");
   if (previewDir) WritePng(*previewDir / "gubbos.png", sheet, game, 3);
   contact.push_back({"gubbos.grf", sheet, game});
 

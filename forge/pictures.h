@@ -8,8 +8,8 @@
 
 namespace gubbos::forge {
 
-// Writes the GRF files (and the desktop icon "gubbos.png") into outDir; with a preview
-// folder also a PNG of each picture and of each level's world as the game assembles it.
+// Writes the GRF files (and the desktop icons: "gubbos.png", and "icons/") into outDir; with a
+// preview folder also a PNG of each picture and of each level's world as the game assembles it.
 void ForgePictures(const std::filesystem::path& outDir,
                    const std::optional<std::filesystem::path>& previewDir);
 
