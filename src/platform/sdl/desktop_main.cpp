@@ -2,7 +2,8 @@
 #include "platform/sdl/sdl_machine.h"
 #include "shell/program.h"
 
-int main() {
+// The arguments are ignored; SDL's own entry point on Windows calls main with them.
+int main(int, char*[]) {
   auto machine = gubbos::platform::MakeSdlMachine();
   if (!machine) return 1;
   int code = 0;

@@ -16,8 +16,7 @@ std::unique_ptr<File> SdlMachine::openFile(std::string_view name) { return OpenD
 TimeOfDay SdlMachine::timeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = host::LocalTime(seconds);
   const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
   const auto hundredths =
       std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10;

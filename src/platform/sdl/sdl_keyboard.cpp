@@ -1,8 +1,6 @@
 // The SDL machine's keyboard BIOS: keys from the window, or from a terminal when there is
 // no display.
 #include <SDL.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <string_view>
 
@@ -96,11 +94,10 @@ void SdlMachine::handleKey(const SDL_Event& event, bool down) {
 }
 
 bool SdlMachine::readStdinKey() {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP)) == 0) return false;
   unsigned char c = 0;
-  const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-  if (got <= 0) {
+  const host::InputByte got = host::ReadInputByte(c);
+  if (got == host::InputByte::kNone) return false;
+  if (got == host::InputByte::kEnd) {
     // The end of the input: once the keys typed before it are used up, a read that waits for
     // another ends the game as if the window had been closed.
     keysFromStdin_ = false;

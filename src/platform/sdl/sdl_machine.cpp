@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 
+#include "platform/sdl/host_system.h"
 #include "platform/sdl/sanitizer_build.h"
 
 namespace gubbos::platform {
@@ -19,38 +19,12 @@ namespace {
 // thousands of times and must not burn a core.
 constexpr int kPollsBeforeSleep = 4;
 
-// Set by Ctrl+C; the next machine call on the main thread turns it into a shutdown.
-std::atomic<bool> gInterrupted{false};
-struct sigaction gOldInt {};
-struct sigaction gOldTerm {};
-
-void OnInterrupt(int signal) {
-  if (gInterrupted.exchange(true)) {
-    // A second Ctrl+C while the first is still being handled ends the program at once.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-  }
-}
-
-void InstallSignalHandlers() {
-  gInterrupted = false;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &gOldInt);
-  sigaction(SIGTERM, &action, &gOldTerm);
-}
-
-void RestoreSignalHandlers() {
-  sigaction(SIGINT, &gOldInt, nullptr);
-  sigaction(SIGTERM, &gOldTerm, nullptr);
-}
-
 }  // namespace
 
 SdlMachine::SdlMachine()
     : mainThread_(std::this_thread::get_id()), epoch_(std::chrono::steady_clock::now()) {
-  InstallSignalHandlers();
+  host::CatchInterrupts();
+  host::EnterDataFolder();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Gubbos");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -63,7 +37,7 @@ SdlMachine::~SdlMachine() {
   voiceClose();
   closeVideo();
   SDL_Quit();
-  RestoreSignalHandlers();
+  host::ReleaseInterrupts();
 }
 
 std::int64_t SdlMachine::nowUs() const {
@@ -94,7 +68,7 @@ void SdlMachine::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
   }
-  if (gInterrupted.load()) requestShutdown();
+  if (host::Interrupted()) requestShutdown();
   if (shutdownPending_ && !shutdownThrown_) {
     shutdownThrown_ = true;
     throw ShutdownRequest{};

@@ -13,6 +13,7 @@
 #include "platform/common/dac_port.h"
 #include "platform/common/mouse_driver.h"
 #include "platform/machine.h"
+#include "platform/sdl/host_system.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/retrace_clock.h"
 #include "platform/sdl/tick_timer.h"
@@ -158,6 +159,7 @@ class SdlMachine final : public Machine {
 
   const std::thread::id mainThread_;
   const std::chrono::steady_clock::time_point epoch_;
+  const host::FineTimers fineTimers_;
 
   // video
   std::array<std::uint8_t, kScreenBytes> screen_{};
