@@ -5,33 +5,47 @@
 namespace gubbos::platform::sdl {
 namespace {
 
-struct ScanCase {
+struct PositionCase {
   SDL_Scancode key;
-  std::uint8_t scan;
+  KeyPosition position;
 };
 
-TEST(KeyMap, ScanCodesFollowThePcKeyPositions) {
-  const ScanCase cases[] = {
-      {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_9, 10},
-      {SDL_SCANCODE_0, 11},          {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
-      {SDL_SCANCODE_Q, 16},          {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_RETURN, 28},
-      {SDL_SCANCODE_KP_ENTER, 28},   {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_L, 38},
-      {SDL_SCANCODE_Z, 44},          {SDL_SCANCODE_M, 50},         {SDL_SCANCODE_SPACE, 57},
-      {SDL_SCANCODE_F1, 59},         {SDL_SCANCODE_F2, 60},        {SDL_SCANCODE_F3, 61},
-      {SDL_SCANCODE_F10, 68},        {SDL_SCANCODE_UP, 72},        {SDL_SCANCODE_LEFT, 75},
-      {SDL_SCANCODE_RIGHT, 77},      {SDL_SCANCODE_DOWN, 80},      {SDL_SCANCODE_KP_8, 72},
-      {SDL_SCANCODE_KP_4, 75},       {SDL_SCANCODE_KP_6, 77},      {SDL_SCANCODE_KP_2, 80},
-      {SDL_SCANCODE_LSHIFT, 42},     {SDL_SCANCODE_RSHIFT, 54},    {SDL_SCANCODE_LCTRL, 29},
-      {SDL_SCANCODE_LALT, 56},       {SDL_SCANCODE_CAPSLOCK, 58},  {SDL_SCANCODE_HOME, 71},
-      {SDL_SCANCODE_PAGEDOWN, 81},   {SDL_SCANCODE_INSERT, 82},    {SDL_SCANCODE_DELETE, 83},
-      {SDL_SCANCODE_MINUS, 12},      {SDL_SCANCODE_GRAVE, 41},     {SDL_SCANCODE_SLASH, 53},
-      {SDL_SCANCODE_APPLICATION, 0}, {SDL_SCANCODE_UNKNOWN, 0},
+TEST(KeyMap, PositionsFollowThePcKeys) {
+  const PositionCase cases[] = {
+      {SDL_SCANCODE_ESCAPE, {0x01}},
+      {SDL_SCANCODE_1, {0x02}},
+      {SDL_SCANCODE_0, {0x0B}},
+      {SDL_SCANCODE_BACKSPACE, {0x0E}},
+      {SDL_SCANCODE_Q, {0x10}},
+      {SDL_SCANCODE_RETURN, {0x1C}},
+      {SDL_SCANCODE_KP_ENTER, {0x1C, true}},
+      {SDL_SCANCODE_A, {0x1E}},
+      {SDL_SCANCODE_Z, {0x2C}},
+      {SDL_SCANCODE_SPACE, {0x39}},
+      {SDL_SCANCODE_F1, {0x3B}},
+      {SDL_SCANCODE_F10, {0x44}},
+      {SDL_SCANCODE_F11, {0x57}},
+      {SDL_SCANCODE_F12, {0x58}},
+      {SDL_SCANCODE_UP, {0x48, true}},
+      {SDL_SCANCODE_KP_8, {0x48}},
+      {SDL_SCANCODE_LEFT, {0x4B, true}},
+      {SDL_SCANCODE_KP_4, {0x4B}},
+      {SDL_SCANCODE_LSHIFT, {0x2A}},
+      {SDL_SCANCODE_RSHIFT, {0x36}},
+      {SDL_SCANCODE_LCTRL, {0x1D}},
+      {SDL_SCANCODE_RCTRL, {0x1D, true}},
+      {SDL_SCANCODE_RALT, {0x38, true}},
+      {SDL_SCANCODE_KP_DIVIDE, {0x35, true}},
+      {SDL_SCANCODE_NONUSHASH, {0x2B}},
+      {SDL_SCANCODE_NONUSBACKSLASH, {0x56}},
+      {SDL_SCANCODE_APPLICATION, {}},
+      {SDL_SCANCODE_UNKNOWN, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(PcScanCode(c.key), c.scan) << SDL_GetScancodeName(c.key);
+  for (const auto& c : cases) EXPECT_EQ(PcKey(c.key), c.position) << SDL_GetScancodeName(c.key);
   // Every letter key has a code, none shared.
   std::array<bool, 256> seen{};
   for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_Z; ++sc) {
-    const std::uint8_t code = PcScanCode(static_cast<SDL_Scancode>(sc));
+    const std::uint8_t code = PcKey(static_cast<SDL_Scancode>(sc)).scan;
     ASSERT_NE(code, 0);
     EXPECT_FALSE(seen[code]);
     seen[code] = true;
@@ -39,54 +53,38 @@ TEST(KeyMap, ScanCodesFollowThePcKeyPositions) {
 }
 
 struct CharCase {
-  SDL_Scancode key;
   SDL_Keycode sym;
-  KeyModifiers mods;
+  bool shift, capsLock;
   std::uint8_t character;
   const char* what;
 };
 
-TEST(KeyMap, CharactersFollowShiftCapsAndControl) {
-  const KeyModifiers none{};
-  const KeyModifiers shift{.shift = true};
-  const KeyModifiers caps{.capsLock = true};
-  const KeyModifiers shiftCaps{.shift = true, .capsLock = true};
-  const KeyModifiers ctrl{.ctrl = true};
-  const KeyModifiers alt{.alt = true};
-  const KeyModifiers num{.numLock = true};
+TEST(KeyMap, LayoutCharactersFollowShiftAndCapsLock) {
   const CharCase cases[] = {
-      {SDL_SCANCODE_A, SDLK_a, none, 'a', "plain letter"},
-      {SDL_SCANCODE_A, SDLK_a, shift, 'A', "shifted letter"},
-      {SDL_SCANCODE_A, SDLK_a, caps, 'A', "Caps Lock"},
-      {SDL_SCANCODE_A, SDLK_a, shiftCaps, 'a', "Shift undoes Caps Lock"},
-      {SDL_SCANCODE_Q, SDLK_a, none, 'a', "layout's letter at the q position"},
-      {SDL_SCANCODE_C, SDLK_c, ctrl, 3, "Ctrl+C"},
-      {SDL_SCANCODE_X, SDLK_x, alt, 0, "Alt+X"},
-      {SDL_SCANCODE_1, SDLK_1, none, '1', "digit"},
-      {SDL_SCANCODE_1, SDLK_1, shift, '!', "shifted digit"},
-      {SDL_SCANCODE_1, SDLK_1, caps, '1', "Caps Lock leaves digits"},
-      {SDL_SCANCODE_SLASH, SDLK_SLASH, shift, '?', "shifted punctuation"},
-      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, none, 27, "Esc"},
-      {SDL_SCANCODE_RETURN, SDLK_RETURN, none, 13, "Enter"},
-      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, none, 13, "keypad Enter"},
-      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, none, 8, "Backspace"},
-      {SDL_SCANCODE_SPACE, SDLK_SPACE, shift, 32, "Space"},
-      {SDL_SCANCODE_F1, SDLK_F1, none, 0, "F1"},
-      {SDL_SCANCODE_LEFT, SDLK_LEFT, none, 0, "cursor left"},
-      {SDL_SCANCODE_KP_7, SDLK_KP_7, num, '7', "keypad digit with Num Lock"},
-      {SDL_SCANCODE_KP_7, SDLK_KP_7, none, 0, "keypad Home"},
-      {SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, none, '-', "keypad minus"},
-      {SDL_SCANCODE_SEMICOLON, 0xF6, none, 0x94, "o umlaut of a German layout"},
-      {SDL_SCANCODE_SEMICOLON, 0xF6, shift, 0x99, "capital O umlaut"},
+      {SDLK_a, false, false, 'a', "plain letter"},
+      {SDLK_a, true, false, 'A', "shifted letter"},
+      {SDLK_a, false, true, 'A', "Caps Lock"},
+      {SDLK_a, true, true, 'a', "Shift undoes Caps Lock"},
+      {SDLK_1, true, false, '!', "shifted digit"},
+      {SDLK_1, false, true, '1', "Caps Lock leaves digits"},
+      {SDLK_SLASH, true, false, '?', "shifted punctuation"},
+      {0xF6, false, false, 0x94, "o umlaut of a German layout"},
+      {0xF6, true, false, 0x99, "capital O umlaut"},
+      {0x20AC, false, false, 0, "the euro sign has no PC character"},
+      {SDLK_F1, false, false, 0, "F1 types nothing"},
+      {SDLK_KP_7, false, false, 0, "the keypad's characters are the BIOS's"},
   };
-  for (const auto& c : cases) EXPECT_EQ(KeyCharacter(c.key, c.sym, c.mods), c.character) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(LayoutCharacter(c.sym, c.shift, c.capsLock), c.character) << c.what;
 }
 
 TEST(KeyMap, TypedTextGivesPcCharacters) {
-  EXPECT_EQ(TextCharacter("@"), '@');
-  EXPECT_EQ(TextCharacter("\xC3\xA4"), 0x84);   // a umlaut
-  EXPECT_EQ(TextCharacter("\xE2\x82\xAC"), 0);  // the euro sign has no PC character
-  EXPECT_EQ(TextCharacter(""), 0);
+  EXPECT_EQ(PcCharacter("@"), '@');
+  EXPECT_EQ(PcCharacter("\xC3\xA4"), 0x84);   // a umlaut
+  EXPECT_EQ(PcCharacter("\xC2\xA3"), 0x9C);   // pound sign
+  EXPECT_EQ(PcCharacter("\xE2\x82\xAC"), 0);  // the euro sign has no PC character
+  EXPECT_EQ(PcCharacter("ab"), 0);            // two characters are not one key's
+  EXPECT_EQ(PcCharacter(""), 0);
 }
 
 TEST(TypeAheadQueue, HoldsFifteenKeysAndLosesTheSixteenth) {

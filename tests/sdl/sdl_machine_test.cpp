@@ -14,9 +14,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sanitized.h"
+#include "support/bios_key_cases.h"
 
 namespace gubbos::platform::sdl {
 namespace {
@@ -327,6 +330,92 @@ TEST_F(SdlMachineTest, KeysArriveAsBiosScanCodesAndCharacters) {
   const std::uint16_t expected[] = {0x3B00, 0x011B, 0x1C0D, 0x1E41, 0x1E41, 0x1E41, 0x0322, 0x4B00};
   for (std::uint16_t key : expected) EXPECT_EQ(machine->readKey(), key);
   EXPECT_FALSE(machine->keyWaiting());
+}
+
+// The SDL scan code at each position the shared key table names.
+SDL_Scancode ScancodeOf(std::string_view code) {
+  static const std::pair<std::string_view, SDL_Scancode> kCodes[] = {
+      {"Escape", SDL_SCANCODE_ESCAPE},
+      {"Enter", SDL_SCANCODE_RETURN},
+      {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+      {"Backspace", SDL_SCANCODE_BACKSPACE},
+      {"Tab", SDL_SCANCODE_TAB},
+      {"Space", SDL_SCANCODE_SPACE},
+      {"KeyA", SDL_SCANCODE_A},
+      {"KeyC", SDL_SCANCODE_C},
+      {"KeyQ", SDL_SCANCODE_Q},
+      {"KeyX", SDL_SCANCODE_X},
+      {"Digit0", SDL_SCANCODE_0},
+      {"Digit1", SDL_SCANCODE_1},
+      {"Digit2", SDL_SCANCODE_2},
+      {"Digit6", SDL_SCANCODE_6},
+      {"Minus", SDL_SCANCODE_MINUS},
+      {"Equal", SDL_SCANCODE_EQUALS},
+      {"BracketLeft", SDL_SCANCODE_LEFTBRACKET},
+      {"BracketRight", SDL_SCANCODE_RIGHTBRACKET},
+      {"Backslash", SDL_SCANCODE_BACKSLASH},
+      {"Semicolon", SDL_SCANCODE_SEMICOLON},
+      {"Slash", SDL_SCANCODE_SLASH},
+      {"F1", SDL_SCANCODE_F1},
+      {"F2", SDL_SCANCODE_F2},
+      {"F10", SDL_SCANCODE_F10},
+      {"F11", SDL_SCANCODE_F11},
+      {"F12", SDL_SCANCODE_F12},
+      {"ArrowLeft", SDL_SCANCODE_LEFT},
+      {"ArrowRight", SDL_SCANCODE_RIGHT},
+      {"ArrowUp", SDL_SCANCODE_UP},
+      {"Home", SDL_SCANCODE_HOME},
+      {"PageDown", SDL_SCANCODE_PAGEDOWN},
+      {"Insert", SDL_SCANCODE_INSERT},
+      {"Delete", SDL_SCANCODE_DELETE},
+      {"Numpad4", SDL_SCANCODE_KP_4},
+      {"Numpad5", SDL_SCANCODE_KP_5},
+      {"Numpad6", SDL_SCANCODE_KP_6},
+      {"Numpad7", SDL_SCANCODE_KP_7},
+      {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD},
+      {"NumpadSubtract", SDL_SCANCODE_KP_MINUS},
+      {"NumpadAdd", SDL_SCANCODE_KP_PLUS},
+      {"NumpadMultiply", SDL_SCANCODE_KP_MULTIPLY},
+      {"NumpadDivide", SDL_SCANCODE_KP_DIVIDE},
+      {"ShiftLeft", SDL_SCANCODE_LSHIFT},
+      {"ControlRight", SDL_SCANCODE_RCTRL},
+      {"AltLeft", SDL_SCANCODE_LALT},
+      {"CapsLock", SDL_SCANCODE_CAPSLOCK},
+      {"NumLock", SDL_SCANCODE_NUMLOCKCLEAR},
+      {"ScrollLock", SDL_SCANCODE_SCROLLLOCK},
+      {"MetaLeft", SDL_SCANCODE_LGUI},
+      {"ContextMenu", SDL_SCANCODE_APPLICATION},
+  };
+  for (const auto& [name, scancode] : kCodes)
+    if (name == code) return scancode;
+  ADD_FAILURE() << "no SDL scan code for " << code;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+TEST_F(SdlMachineTest, KeysGiveTheBiosWordsOfTheSharedKeyTable) {
+  openGraphics();
+  for (const testing::BiosKeyCase& c : testing::kBiosKeyCases) {
+    const SDL_Scancode scancode = ScancodeOf(c.code);
+    const SDL_Keycode keycode =
+        c.base != 0 ? static_cast<SDL_Keycode>(c.base) : SDL_GetKeyFromScancode(scancode);
+    Uint16 mod = 0;
+    if (c.mods.shift) mod |= KMOD_LSHIFT;
+    if (c.mods.ctrl) mod |= KMOD_LCTRL;
+    if (c.mods.alt) mod |= KMOD_LALT;
+    if (c.mods.capsLock) mod |= KMOD_CAPS;
+    if (c.mods.numLock) mod |= KMOD_NUM;
+    // With the text the system types and without it: a layout's text only refines.
+    for (const bool withText : {true, false}) {
+      pushKey(scancode, keycode, true, mod);
+      if (withText && *c.text != 0 && !c.mods.ctrl && !c.mods.alt) pushText(c.text);
+      pushKey(scancode, keycode, false, mod);
+      const std::uint16_t got = machine->keyWaiting() ? machine->readKey() : 0;
+      EXPECT_EQ(got, c.word) << c.code << " \"" << c.text << "\" text " << withText << " shift "
+                             << c.mods.shift << " ctrl " << c.mods.ctrl << " alt " << c.mods.alt
+                             << " caps " << c.mods.capsLock << " num " << c.mods.numLock;
+      EXPECT_FALSE(machine->keyWaiting()) << c.code;
+    }
+  }
 }
 
 TEST_F(SdlMachineTest, TheTypeAheadBufferLosesKeysWhenFullAndFlushEmptiesIt) {

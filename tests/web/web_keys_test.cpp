@@ -4,46 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bios_key_cases.h"
+
 namespace gubbos::platform::web {
 namespace {
 
-struct KeyCase {
-  const char* code;
-  const char* key;
-  KeyModifiers mods;
-  std::uint16_t bios;
-};
-
-TEST(WebKeys, BiosKeysOfTheKeysTheGameReads) {
-  const KeyCase cases[] = {
-      {"Escape", "Escape", {}, 0x011B},
-      {"Enter", "Enter", {}, 0x1C0D},
-      {"NumpadEnter", "Enter", {}, 0x1C0D},
-      {"Backspace", "Backspace", {}, 0x0E08},
-      {"F1", "F1", {}, 0x3B00},
-      {"F2", "F2", {}, 0x3C00},
-      {"ArrowLeft", "ArrowLeft", {}, 0x4B00},
-      {"ArrowRight", "ArrowRight", {}, 0x4D00},
-      {"Space", " ", {}, 0x3920},
-      {"KeyA", "a", {}, 0x1E61},
-      // Shift and Caps Lock come with the browser's key; the position stays the position.
-      {"KeyA", "A", {.shift = true}, 0x1E41},
-      {"KeyA", "A", {}, 0x1E41},
-      // An AZERTY layout types "a" on the key where a US keyboard has Q.
-      {"KeyQ", "a", {}, 0x1061},
-      {"Digit1", "!", {.shift = true}, 0x0221},
-      {"KeyC", "c", {.ctrl = true}, 0x2E03},
-      {"KeyX", "x", {.alt = true}, 0x2D00},
-      {"Tab", "Tab", {.shift = true}, 0x0F00},
-      {"F1", "F1", {.shift = true}, 0x5400},
-      {"F10", "F10", {.ctrl = true}, 0x6700},
-      {"F2", "F2", {.alt = true}, 0x6900},
-      {"F12", "F12", {}, 0x8600},
-      // A character outside ASCII keeps its key's scan code and types nothing.
-      {"Semicolon", "\xC3\xB6", {}, 0x2700},
-  };
-  for (const KeyCase& c : cases) {
-    EXPECT_EQ(BiosKey(c.code, c.key, c.mods), c.bios) << c.code << " " << c.key;
+TEST(WebKeys, BiosWordsOfTheSharedKeyTable) {
+  for (const testing::BiosKeyCase& c : testing::kBiosKeyCases) {
+    // A key that types nothing is named by the browser; the position's name serves as well.
+    const std::string_view key = *c.text != 0 ? c.text : c.code;
+    EXPECT_EQ(BiosKey(c.code, key, c.mods), c.word)
+        << c.code << " \"" << c.text << "\" shift " << c.mods.shift << " ctrl " << c.mods.ctrl
+        << " alt " << c.mods.alt << " caps " << c.mods.capsLock << " num " << c.mods.numLock;
   }
 }
 

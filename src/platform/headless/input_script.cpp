@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/common/bios_keyboard.h"
 #include "platform/headless/headless_machine.h"
 
 namespace gubbos::platform {
@@ -29,20 +30,6 @@ struct ShiftName {
 
 constexpr ShiftName kShiftNames[] = {
     {"rshift", 0x01}, {"lshift", 0x02}, {"ctrl", 0x04}, {"alt", 0x08}};
-
-// Rows of the PC keyboard, each key with its set-1 scan code, plain and with Shift.
-struct KeyRow {
-  std::uint8_t firstScan;
-  std::string_view plain;
-  std::string_view shifted;
-};
-
-constexpr KeyRow kKeyRows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -77,17 +64,10 @@ std::vector<std::string_view> Words(std::string_view text) {
 }  // namespace
 
 std::optional<std::pair<std::uint8_t, std::uint8_t>> KeyForChar(char c) {
-  if (c == ' ') return std::pair<std::uint8_t, std::uint8_t>{57, 32};
-  for (const KeyRow& row : kKeyRows) {
-    for (std::string_view chars : {row.plain, row.shifted}) {
-      std::size_t at = chars.find(c);
-      if (at != std::string_view::npos) {
-        return std::pair<std::uint8_t, std::uint8_t>{static_cast<std::uint8_t>(row.firstScan + at),
-                                                     static_cast<std::uint8_t>(c)};
-      }
-    }
-  }
-  return std::nullopt;
+  const std::uint16_t key = UsKeyWord(c);
+  if (key == 0) return std::nullopt;
+  return std::pair<std::uint8_t, std::uint8_t>{static_cast<std::uint8_t>(key >> 8),
+                                               static_cast<std::uint8_t>(key & 0xFF)};
 }
 
 std::vector<InputEvent> ParseInputScript(const std::string& text) {

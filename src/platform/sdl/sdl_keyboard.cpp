@@ -15,24 +15,7 @@ std::uint16_t KeyFromCharacter(unsigned char c) {
   if (c == 27) return 0x011B;
   if (c == 8 || c == 127) return 0x0E08;
   if (c == '\t') return 0x0F09;
-  if (c == ' ') return 0x3920;
-  struct Row {
-    std::string_view plain, shifted;
-    std::uint8_t firstScan;
-  };
-  static constexpr Row kRows[] = {
-      {"1234567890-=", "!@#$%^&*()_+", 0x02},
-      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-      {"zxcvbnm,./", "ZXCVBNM<>?", 0x2C},
-  };
-  for (const auto& row : kRows) {
-    auto pos = row.plain.find(static_cast<char>(c));
-    if (pos == std::string_view::npos) pos = row.shifted.find(static_cast<char>(c));
-    if (pos != std::string_view::npos)
-      return static_cast<std::uint16_t>(((row.firstScan + pos) << 8) | c);
-  }
-  if (c == '\\' || c == '|') return static_cast<std::uint16_t>(0x2B00 | c);
+  if (const std::uint16_t key = UsKeyWord(static_cast<char>(c))) return key;
   return c;
 }
 
@@ -77,20 +60,34 @@ void SdlMachine::handleKey(const SDL_Event& event, bool down) {
     return;
   }
   if (sc == SDL_SCANCODE_INSERT && !event.key.repeat) insert_ = !insert_;
-  const std::uint8_t scan = PcScanCode(sc);
-  if (scan == 0) return;
+  const KeyPosition key = PcKey(sc);
   KeyModifiers keyMods;
   keyMods.shift = leftShift_ || rightShift_ || (mods & KMOD_SHIFT) != 0;
   keyMods.ctrl = leftCtrl_ || rightCtrl_ || (mods & KMOD_CTRL) != 0;
   keyMods.alt = alt;
   keyMods.capsLock = capsLock_;
   keyMods.numLock = numLock_;
-  const std::uint8_t c = KeyCharacter(sc, event.key.keysym.sym, keyMods);
+  const std::uint16_t word = BiosKeyWord(
+      key, LayoutCharacter(event.key.keysym.sym, keyMods.shift, keyMods.capsLock), keyMods);
+  if (word == 0) return;
+  const std::uint8_t c = word & 0xFF;
   // Repeats from holding the key are the BIOS's typematic repeat: more of the same key.
   // AltGr types the layout's third symbols; only the text it makes can tell which.
   const bool altGr = rightAlt_ && !leftAlt_;
-  if (keys_.push(static_cast<std::uint16_t>((scan << 8) | c)))
+  if (keys_.push(word)) {
     textForLastKey_ = !keyMods.ctrl && (altGr || (!keyMods.alt && c >= 32));
+    textScan_ = key.scan;
+  }
+}
+
+void SdlMachine::handleText(const SDL_Event& event) {
+  // The layout's own character for the key just pushed (Shift and Caps Lock applied by the
+  // system), where it is one the PC has. A character AltGr typed is a key of its own, not Alt.
+  if (!textForLastKey_) return;
+  textForLastKey_ = false;
+  const std::uint8_t c = PcCharacter(event.text.text);
+  if (std::uint16_t* key = keys_.last(); key && c != 0)
+    *key = static_cast<std::uint16_t>((textScan_ << 8) | c);
 }
 
 bool SdlMachine::readStdinKey() {

@@ -137,14 +137,7 @@ void SdlMachine::handleEvent(const SDL_Event& event) {
       handleKey(event, false);
       break;
     case SDL_TEXTINPUT:
-      // The layout's own character for the key just pushed (Shift and Caps Lock applied by
-      // the system), where it is one the PC has.
-      if (textForLastKey_) {
-        textForLastKey_ = false;
-        const std::uint8_t c = TextCharacter(event.text.text);
-        if (std::uint16_t* key = keys_.last(); key && c != 0)
-          *key = static_cast<std::uint16_t>((*key & 0xFF00) | c);
-      }
+      handleText(event);
       break;
     case SDL_MOUSEMOTION:
       pointerToUnits(event.motion.x, event.motion.y);

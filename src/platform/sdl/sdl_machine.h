@@ -145,6 +145,7 @@ class SdlMachine final : public Machine {
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
   void handleKey(const SDL_Event& event, bool down);
+  void handleText(const SDL_Event& event);
   void requestShutdown();
   void passRetrace(std::int64_t nowUs);
   void present(bool capture, Picture* picture);
@@ -196,6 +197,7 @@ class SdlMachine final : public Machine {
   // keyboard
   TypeAheadQueue keys_;
   bool textForLastKey_ = false;  // the key pushed last waits for the text it types
+  std::uint8_t textScan_ = 0;    // and this is its position
   bool leftShift_ = false, rightShift_ = false;
   bool leftCtrl_ = false, rightCtrl_ = false;
   bool leftAlt_ = false, rightAlt_ = false;

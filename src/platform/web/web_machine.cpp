@@ -367,7 +367,7 @@ bool WebMachine::onKeyDown(const char* code, const char* key, bool shift, bool c
   // with a key); every other key the game knows is the game's.
   if (meta || (ctrl && !IsShiftKey(codeView))) return EM_FALSE;
   if (codeView == "F5" || codeView == "F11" || codeView == "F12") return EM_FALSE;
-  return PcScanCode(codeView) != 0 ? EM_TRUE : EM_FALSE;
+  return IsPcKey(codeView) ? EM_TRUE : EM_FALSE;
 }
 
 void WebMachine::onKeyUp(const char* code) {
