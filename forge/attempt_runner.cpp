@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "gameplay/level_table.h"
 #include "platform/headless/headless_machine.h"
-#include "shell/level_table.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 
@@ -28,7 +28,7 @@ AttemptOutcome RunAttempt(const std::filesystem::path& dataDir, const AttemptOpt
     for (int n = 1; n <= gameplay::kGubboCount; ++n)
       if (play.gubbos.Record(n).Used) ++out.stillThere;
     int gone = 0;
-    for (int n = 1; n <= shell::Level(options.level).GubboCount; ++n)
+    for (int n = 1; n <= gameplay::Level(options.level).GubboCount; ++n)
       if (!play.gubbos.Record(n).Used) ++gone;
     out.fellOut = gone - out.in;
     out.palette = play.PlayPalette;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/level_table.h"
 #include "grf_codec.h"
 #include "icons.h"
 #include "level_setup.h"
 #include "levels.h"
 #include "palette.h"
 #include "png_preview.h"
-#include "shell/level_table.h"
 #include "sprite_sheet.h"
 #include "title.h"
 
@@ -83,7 +83,7 @@ void ForgePictures(const std::filesystem::path& outDir,
 
   for (int level = 1; level <= 10; ++level) {
     LevelWorld lw = ForgeLevel(level);
-    const auto& files = shell::Level(level).PictureFiles;
+    const auto& files = gameplay::Level(level).PictureFiles;
     int halves = level == 10 ? 1 : 2;
     for (int h = 0; h < halves; ++h) {
       Canvas picture = LevelPicture(lw.world, h * 320);

@@ -790,12 +790,16 @@ Canvas ForgeSpriteSheet() {
   for (int x = 0; x <= 320; x += 20) sheet.VLine(x, 0, 40, kSeparatorColour);
   for (int x = 0; x <= 320; x += 40) sheet.VLine(x, 40, 70, kSeparatorColour);
   for (int x = 0; x <= 320; x += 50) sheet.VLine(x, 70, 110, kSeparatorColour);
-  for (int k = 0; k <= 16; ++k) sheet.Blit(GubboFrame(k), GubboFrameX(k), GubboFrameY(k), false);
-  sheet.Blit(Crosshair(), kCrosshairX, kCrosshairY, false);
-  for (int k = 0; k < 6; ++k) sheet.Blit(Bomb(k), BombFrameX(k), kBombY, false);
-  sheet.Blit(Mine(), kMineX, kMineY, false);
-  for (int k = 0; k < 4; ++k) sheet.Blit(HatchFrame(k), HatchFrameX(k), kHatchY, false);
-  for (int k = 0; k < 3; ++k) sheet.Blit(Explosion(k), ExplosionFrameX(k), kExplosionY, false);
+  auto cell = [](int k) { return static_cast<std::size_t>(k); };
+  auto put = [&](const Canvas& sprite, gameplay::SheetPlace at) {
+    sheet.Blit(sprite, at.X, at.Y, false);
+  };
+  for (int k = 0; k <= 16; ++k) put(GubboFrame(k), gameplay::GubboFramePlaces[cell(k)]);
+  put(Crosshair(), gameplay::CrosshairPlace);
+  for (int k = 0; k < 6; ++k) put(Bomb(k), gameplay::BombFramePlaces[cell(k)]);
+  put(Mine(), gameplay::MinePlace);
+  for (int k = 0; k < 4; ++k) put(HatchFrame(k), gameplay::HatchFramePlaces[cell(k)]);
+  for (int k = 0; k < 3; ++k) put(Explosion(k), gameplay::ExplosionFramePlaces[cell(k)]);
   Panel(sheet);
   return sheet;
 }

@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "gameplay/play_loop.h"
 #include "graphics/fonts.h"
-#include "shell/program.h"
 
 namespace gubbos::gameplay {
 
@@ -47,7 +45,7 @@ constexpr std::array<EditKey, 6> kEditKeys{{{'X', "X:"},
 
 // ---- the text console
 
-TextConsole::TextConsole(shell::Program& p) : program(p) {}
+TextConsole::TextConsole(graphics::Display& d, platform::Machine& m) : display(d), machine(m) {}
 
 void TextConsole::GotoXY(int column, int line) {
   if (column >= 1 && column <= kColumns) CursorColumn = column;
@@ -55,7 +53,7 @@ void TextConsole::GotoXY(int column, int line) {
 }
 
 void TextConsole::DrawCell(int column, int line, char c) {
-  std::uint8_t* screen = program.display.Screen();
+  std::uint8_t* screen = display.Screen();
   const auto glyph = static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * 8;
   const int left = (column - 1) * 8;
   const int top = (line - 1) * 8;
@@ -78,7 +76,7 @@ std::string_view TextConsole::ReadLine(std::span<char> buffer) {
       buffer.size(), static_cast<std::size_t>(std::max(0, kColumns - startColumn + 1)));
   std::size_t length = 0;
   for (;;) {
-    const std::uint16_t key = program.machine.readKey();
+    const std::uint16_t key = machine.readKey();
     const auto ascii = static_cast<std::uint8_t>(key & 0xFF);
     const auto scan = static_cast<std::uint8_t>(key >> 8);
     if (ascii == 13 || scan == input::kScanEnter) break;
@@ -123,11 +121,12 @@ std::optional<std::uint32_t> LeadingNumber(std::string_view line) {
 
 // ---- the inspector
 
-Inspector::Inspector(shell::Program& p, Play& pl) : program(p), play(pl), console(p) {}
+Inspector::Inspector(Gubbos& g, graphics::Display& d, graphics::Draw& dr, input::Keyboard& k,
+                     platform::Machine& m)
+    : gubbos(g), display(d), draw(dr), keyboard(k), console(d, m) {}
 
 void Inspector::DrawRecord() {
-  auto& draw = program.draw;
-  const Gubbo& g = play.gubbos.Record(Record);
+  const Gubbo& g = gubbos.Record(Record);
   draw.SetColour(0);
   draw.FillBox(81, 45, 239, 139);
   draw.SetColour(10);
@@ -147,12 +146,12 @@ void Inspector::EditField(char key) {
   }
   if (edit == nullptr) return;
   console.GotoXY(20, 1);
-  program.draw.DrawText(0, 0, edit->prompt);
+  draw.DrawText(0, 0, edit->prompt);
   std::array<char, TextConsole::kColumns> line{};
   const std::optional<std::uint32_t> number = LeadingNumber(console.ReadLine(line));
   if (!number) return;
   const std::uint32_t v = *number;
-  Gubbo& g = play.gubbos.Record(Record);
+  Gubbo& g = gubbos.Record(Record);
   switch (key) {
     case 'X':
       g.X = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
@@ -176,8 +175,6 @@ void Inspector::EditField(char key) {
 }
 
 void Inspector::DebugInspector() {
-  auto& draw = program.draw;
-  auto& keyboard = program.keyboard;
   const graphics::Font savedFont = draw.ActiveFont;
   draw.ActiveFont = graphics::InfoFont;
   Record = 1;
@@ -200,7 +197,7 @@ void Inspector::DebugInspector() {
       if (Record < kGubboCount) ++Record;
     } else {
       draw.SetColour(7);
-      std::memset(program.display.Screen(), 0, 8 * kScreenW);
+      std::memset(display.Screen(), 0, 8 * kScreenW);
       std::uint8_t c = keyboard.KeyAscii;
       if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
       EditField(static_cast<char>(c));

@@ -7,21 +7,22 @@
 #include <span>
 #include <string_view>
 
-namespace gubbos::shell {
-struct Program;
-}
+#include "gameplay/gubbos.h"
+#include "graphics/display.h"
+#include "graphics/draw.h"
+#include "input/keyboard.h"
+#include "platform/machine.h"
 
 namespace gubbos::gameplay {
-
-struct Play;
 
 // The text console on the graphics screen: 40 columns of 8 x 8 cells, lines and columns
 // counted from 1. It echoes with the DefaultFont in colour 7 on black and takes keys straight
 // from the machine, so the keyboard module's last key stays what it was.
 struct TextConsole {
-  explicit TextConsole(shell::Program& program);
+  TextConsole(graphics::Display& display, platform::Machine& machine);
 
-  shell::Program& program;
+  graphics::Display& display;
+  platform::Machine& machine;
 
   static constexpr int kColumns = 40;
   static constexpr int kLines = 25;
@@ -46,10 +47,13 @@ struct TextConsole {
 std::optional<std::uint32_t> LeadingNumber(std::string_view line);
 
 struct Inspector {
-  Inspector(shell::Program& program, Play& play);
+  Inspector(Gubbos& gubbos, graphics::Display& display, graphics::Draw& draw,
+            input::Keyboard& keyboard, platform::Machine& machine);
 
-  shell::Program& program;
-  Play& play;
+  Gubbos& gubbos;
+  graphics::Display& display;
+  graphics::Draw& draw;
+  input::Keyboard& keyboard;
   TextConsole console;
 
   // The record shown, 1..40.

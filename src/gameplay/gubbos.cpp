@@ -1,8 +1,6 @@
 #include "gameplay/gubbos.h"
 
-#include "gameplay/play_loop.h"
 #include "graphics/world.h"
-#include "shell/program.h"
 
 namespace gubbos::gameplay {
 
@@ -46,12 +44,14 @@ int GubboFrame(std::uint8_t job, std::uint8_t step) {
   }
 }
 
-Gubbos::Gubbos(shell::Program& p, Play& pl) : program(p), play(pl) {}
+Gubbos::Gubbos(PlayState& pl, graphics::World& w, Random& r, sound::Effects& e,
+               const Resources& res)
+    : play(pl), world(w), random(r), effects(e), resources(res) {}
 
 bool Gubbos::IsPassable(int row, int column) const {
   if (row >= kWorldH || row < 0) return true;
   if (column < 0 || column >= kWorldW) return false;
-  const std::uint8_t c = program.world.At(column, row);
+  const std::uint8_t c = world.At(column, row);
   return c == 0 || c >= 224;
 }
 
@@ -68,13 +68,13 @@ void Gubbos::SetUpTable(std::uint8_t level, std::uint8_t gubboCount) {
     }
     g.Init = 200;
     g.Job = Fire;
-    g.Step = static_cast<std::uint8_t>(program.random(2));
+    g.Step = static_cast<std::uint8_t>(random(2));
     g.X = static_cast<std::int16_t>(22 * n + 140);
     g.Y = 100;
     // A plain colour-0 test, stopping on the last world row at the latest.
     const int column = g.X + 9;
     while (g.Y + 19 < kWorldH - 1 && column >= 0 && column < kWorldW &&
-           program.world.At(column, g.Y + 19) == 0) {
+           world.At(column, g.Y + 19) == 0) {
       ++g.Y;
     }
   }
@@ -138,7 +138,7 @@ void Gubbos::JobStep(Gubbo& g, bool& fireSampleStarted) {
       break;
     case Fire:
       if (!fireSampleStarted) {
-        program.effects.PlaySample(11);
+        effects.PlaySample(11);
         fireSampleStarted = true;
       }
       ++g.Step;
@@ -169,7 +169,7 @@ bool Gubbos::BuilderAtWork() const {
 void Gubbos::StepFall(Gubbo& g) {
   Falling(g);
   if (OnGround(g)) {
-    switch (program.random(3)) {
+    switch (random(3)) {
       case 0:
         if (IsPassable(g.Y + 19, g.X + 18)) MoveX(g, 5);
         Turn(g, WalkRight);
@@ -186,7 +186,7 @@ void Gubbos::StepFall(Gubbo& g) {
   }
   if (g.Y + 19 >= kWorldH) {
     g.Used = false;
-    program.effects.PlaySample(4);
+    effects.PlaySample(4);
   }
 }
 
@@ -287,7 +287,7 @@ void Gubbos::PaintStair(int left, int top) {
   for (int row = top; row <= top + 1; ++row) {
     if (row < 0 || row >= kWorldH) continue;
     for (int column = left; column <= left + 8; ++column) {
-      if (column >= 0 && column < kWorldW) program.world.At(column, row) = kStairColour;
+      if (column >= 0 && column < kWorldW) world.At(column, row) = kStairColour;
     }
   }
 }
@@ -342,16 +342,16 @@ void Gubbos::StepDropIn(Gubbo& g) {
   if (OnGround(g)) Turn(g, Land);
   if (g.Y + 19 >= kWorldH) {
     g.Used = false;
-    program.effects.PlaySample(4);
+    effects.PlaySample(4);
   }
 }
 
 void Gubbos::StepLand(Gubbo& g) {
   ++g.Step;
-  if (g.Step == 5) program.effects.PlaySample(10);
+  if (g.Step == 5) effects.PlaySample(10);
   if (g.Step == 20) {
     g.Job = Fire;
-    g.Step = static_cast<std::uint8_t>(program.random(2));
+    g.Step = static_cast<std::uint8_t>(random(2));
     for (int n = 1; n <= kGubboCount; ++n) Record(n).Init = 0;
     play.FiringEnabled = true;
   }
@@ -364,7 +364,7 @@ void Gubbos::ComputerTest(Gubbo& g) {
       cy <= play.ComputerY + 45) {
     g.Used = false;
     play.InCount = static_cast<std::uint8_t>(play.InCount + 1);
-    program.effects.PlaySample(6);
+    effects.PlaySample(6);
   }
 }
 
@@ -373,12 +373,11 @@ void Gubbos::DrawGubbos() {
     Gubbo& g = Record(n);
     if (!g.InLevel()) continue;
     const auto y = static_cast<std::int16_t>(g.Y);
-    program.world.GetWorldBlock(g.SaveUnder, g.X, y, kGubboSize, kGubboSize);
+    world.GetWorldBlock(g.SaveUnder, g.X, y, kGubboSize, kGubboSize);
     const int frame = GubboFrame(g.Job, g.Step);
     if (frame >= 0) {
-      program.world.PutWorldBlockBehind(
-          program.resources.GubboFrames[static_cast<std::size_t>(frame)], g.X, y, kGubboSize,
-          kGubboSize);
+      world.PutWorldBlockBehind(resources.GubboFrames[static_cast<std::size_t>(frame)], g.X, y,
+                                kGubboSize, kGubboSize);
     }
   }
 }
@@ -387,8 +386,8 @@ void Gubbos::RestoreGubbos() {
   for (int n = kGubboCount; n >= 1; --n) {
     const Gubbo& g = Record(n);
     if (!g.InLevel()) continue;
-    program.world.PutWorldBlock(g.SaveUnder, g.X, static_cast<std::int16_t>(g.Y), kGubboSize,
-                                kGubboSize, false);
+    world.PutWorldBlock(g.SaveUnder, g.X, static_cast<std::int16_t>(g.Y), kGubboSize, kGubboSize,
+                        false);
   }
 }
 

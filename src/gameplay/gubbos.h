@@ -5,13 +5,13 @@
 #include <array>
 #include <cstdint>
 
-namespace gubbos::shell {
-struct Program;
-}
+#include "gameplay/play_state.h"
+#include "gameplay/random.h"
+#include "gameplay/resources.h"
+#include "graphics/world.h"
+#include "sound/effects.h"
 
 namespace gubbos::gameplay {
-
-struct Play;
 
 // Values of a gubbo's Job. The field is a plain byte: the debug inspector can store anything.
 enum GubboJob : std::uint8_t {
@@ -47,10 +47,14 @@ struct Gubbo {
 int GubboFrame(std::uint8_t job, std::uint8_t step);
 
 struct Gubbos {
-  Gubbos(shell::Program& program, Play& play);
+  Gubbos(PlayState& play, graphics::World& world, Random& random, sound::Effects& effects,
+         const Resources& resources);
 
-  shell::Program& program;
-  Play& play;
+  PlayState& play;
+  graphics::World& world;
+  Random& random;
+  sound::Effects& effects;
+  const Resources& resources;
 
   // Records 1..40; index 0 unused.
   std::array<Gubbo, kGubboCount + 1> GubboTable{};

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "gameplay/play_loop.h"
-#include "shell/program.h"
+#include "gameplay/weapons.h"
 
 namespace gubbos::gameplay {
 
@@ -22,10 +21,11 @@ std::string_view Decimal(unsigned value, std::array<char, 8>& buffer) {
 
 }  // namespace
 
-Panel::Panel(shell::Program& p, Play& pl) : program(p), play(pl) {}
+Panel::Panel(PlayState& pl, graphics::Display& d, graphics::Draw& dr, graphics::World& w,
+             input::Mouse& mo, sound::Effects& e, platform::Machine& m)
+    : play(pl), display(d), draw(dr), world(w), mouse(mo), effects(e), machine(m) {}
 
 void Panel::DrawCounts() {
-  auto& draw = program.draw;
   std::array<char, 8> digits{};
   draw.SetColour(0);
   draw.FillBox(175, 185, 186, 192);
@@ -40,7 +40,6 @@ void Panel::DrawCounts() {
 void Panel::DrawWeaponStatus() {
   // Never called with no weapon chosen; be safe if it were.
   if (play.SelectedWeapon >= WeaponNames.size()) return;
-  auto& draw = program.draw;
   std::array<char, 32> line{};
   std::size_t length = 0;
   auto append = [&](std::string_view s) {
@@ -58,33 +57,31 @@ void Panel::DrawWeaponStatus() {
 }
 
 void Panel::DrawMiniMap() {
-  std::uint8_t* screen = program.display.Screen();
+  std::uint8_t* screen = display.Screen();
   for (int i = 0; i < 30; ++i) {
-    graphics::SampleMiniMapRow(program.world.WorldRows[static_cast<std::size_t>(5 * i)]->data(),
+    graphics::SampleMiniMapRow(world.WorldRows[static_cast<std::size_t>(5 * i)]->data(),
                                screen + (160 + i) * kScreenW + 250);
   }
   const auto left = static_cast<std::int16_t>(250 + play.ScrollX / 10);
-  program.draw.SetColour(12);
-  program.draw.FrameBox(left, 160, static_cast<std::int16_t>(left + 31), 189);
+  draw.SetColour(12);
+  draw.FrameBox(left, 160, static_cast<std::int16_t>(left + 31), 189);
 }
 
 void Panel::WaitLeftUp() {
-  auto& mouse = program.mouse;
   do {
     mouse.PollMouse();
   } while (mouse.MouseLeft);
 }
 
 void Panel::PressWeaponButton(const PanelButton& b) {
-  auto& mouse = program.mouse;
   const PanelRect& r = b.rect;
-  program.effects.PlaySample(b.sample);
+  effects.PlaySample(b.sample);
   mouse.HideMouse();
   PressButton(r.x1, r.y1, r.x2, r.y2);
   play.SelectedWeapon = b.weapon;
   DrawWeaponStatus();
   mouse.ShowMouse();
-  program.machine.delayMs(100);
+  machine.delayMs(100);
   mouse.HideMouse();
   ReleaseButton(r.x1, r.y1, r.x2, r.y2);
   mouse.ShowMouse();
@@ -92,7 +89,6 @@ void Panel::PressWeaponButton(const PanelButton& b) {
 }
 
 void Panel::Pause() {
-  auto& mouse = program.mouse;
   const PanelRect& r = kPauseRect;
   mouse.HideMouse();
   PressButton(r.x1, r.y1, r.x2, r.y2);
@@ -109,7 +105,6 @@ void Panel::Pause() {
 }
 
 void Panel::HandlePanelPress() {
-  auto& mouse = program.mouse;
   for (const PanelButton& b : PanelButtons) {
     if (!mouse.MouseIn(b.rect.x1, b.rect.y1, b.rect.x2, b.rect.y2)) continue;
     if (b.weapon == kNoWeapon) {
@@ -134,7 +129,7 @@ bool OnScreen(int x1, int y1, int x2, int y2) {
 
 void Panel::PressButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   if (!OnScreen(x1, y1, x2, y2)) return;
-  std::uint8_t* screen = program.display.Screen();
+  std::uint8_t* screen = display.Screen();
   const int width = x2 - x1 - 1;
   if (width > 0) {
     for (int r = y2 - 1; r >= y1 + 1; --r) {
@@ -142,7 +137,6 @@ void Panel::PressButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::
                    static_cast<std::size_t>(width));
     }
   }
-  auto& draw = program.draw;
   draw.SetColour(play.PanelDark);
   draw.HLine(x1, y1, x2);
   draw.DrawLine(x1, y1, x1, y2);
@@ -152,7 +146,7 @@ void Panel::PressButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::
 
 void Panel::ReleaseButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   if (!OnScreen(x1, y1, x2, y2)) return;
-  std::uint8_t* screen = program.display.Screen();
+  std::uint8_t* screen = display.Screen();
   const int width = x2 - x1 - 1;
   if (width > 0) {
     for (int r = y1 + 1; r <= y2 - 1; ++r) {
@@ -160,7 +154,6 @@ void Panel::ReleaseButton(std::int16_t x1, std::int16_t y1, std::int16_t x2, std
                    static_cast<std::size_t>(width));
     }
   }
-  auto& draw = program.draw;
   draw.SetColour(play.PanelLight);
   draw.HLine(x1, y1, x2);
   draw.DrawLine(x1, y1, x1, y2);

@@ -4,13 +4,15 @@
 #include <array>
 #include <cstdint>
 
-namespace gubbos::shell {
-struct Program;
-}
+#include "gameplay/play_state.h"
+#include "graphics/display.h"
+#include "graphics/draw.h"
+#include "graphics/world.h"
+#include "input/mouse.h"
+#include "platform/machine.h"
+#include "sound/effects.h"
 
 namespace gubbos::gameplay {
-
-struct Play;
 
 struct PanelRect {
   std::int16_t x1, y1, x2, y2;
@@ -35,10 +37,16 @@ inline constexpr std::array<PanelButton, 5> PanelButtons{{
 }};
 
 struct Panel {
-  Panel(shell::Program& program, Play& play);
+  Panel(PlayState& play, graphics::Display& display, graphics::Draw& draw, graphics::World& world,
+        input::Mouse& mouse, sound::Effects& effects, platform::Machine& machine);
 
-  shell::Program& program;
-  Play& play;
+  PlayState& play;
+  graphics::Display& display;
+  graphics::Draw& draw;
+  graphics::World& world;
+  input::Mouse& mouse;
+  sound::Effects& effects;
+  platform::Machine& machine;
 
   void DrawCounts();
   void DrawWeaponStatus();

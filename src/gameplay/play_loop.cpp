@@ -3,21 +3,34 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/level_table.h"
-#include "shell/program.h"
+#include "gameplay/level_table.h"
 
 namespace gubbos::gameplay {
 
 namespace {
 
 constexpr int kScreenW = platform::kScreenWidth;
-constexpr int kHatchW = 39;
-constexpr int kHatchH = 29;
 
 }  // namespace
 
-Play::Play(shell::Program& p)
-    : program(p), gubbos(p, *this), weapons(p, *this), panel(p, *this), inspector(p, *this) {}
+Play::Play(platform::Machine& m, input::Keyboard& k, graphics::Display& d, graphics::Image& i,
+           graphics::Draw& dr, graphics::World& w, input::Mouse& mo, input::Timer& t,
+           sound::Effects& e, Random& r, Resources& res)
+    : machine(m),
+      keyboard(k),
+      display(d),
+      image(i),
+      draw(dr),
+      world(w),
+      mouse(mo),
+      timer(t),
+      effects(e),
+      random(r),
+      resources(res),
+      gubbos(*this, w, r, e, res),
+      panel(*this, d, dr, w, mo, e, m),
+      weapons(*this, gubbos, panel, w, mo, e, res),
+      inspector(gubbos, d, dr, k, m) {}
 
 PlayResult Play::PlayLevel(std::uint8_t level) {
   SetUpLevel(level);
@@ -27,9 +40,8 @@ PlayResult Play::PlayLevel(std::uint8_t level) {
 }
 
 void Play::BuildWorld(std::uint8_t level) {
-  auto& world = program.world;
-  const auto& entry = shell::Level(level);
-  const std::uint8_t* picture = program.resources.PictureBuffer.data();
+  const auto& entry = gameplay::Level(level);
+  const std::uint8_t* picture = resources.PictureBuffer.data();
   auto copyHalf = [&](int firstColumn) {
     for (int y = 0; y < graphics::kWorldHeight; ++y) {
       std::memcpy(&world.At(firstColumn, y), picture + y * kScreenW, kScreenW);
@@ -37,39 +49,36 @@ void Play::BuildWorld(std::uint8_t level) {
   };
   if (level == 10) {
     for (auto& row : world.WorldRows) row->fill(0);
-    program.image.LoadGrf(0, 0, entry.PictureFiles[0]);
+    image.LoadGrf(0, 0, entry.PictureFiles[0]);
     copyHalf(160);
     return;
   }
-  program.image.LoadGrf(0, 0, entry.PictureFiles[0]);
+  image.LoadGrf(0, 0, entry.PictureFiles[0]);
   copyHalf(0);
-  program.image.LoadGrf(0, 0, entry.PictureFiles[1]);
+  image.LoadGrf(0, 0, entry.PictureFiles[1]);
   copyHalf(320);
 }
 
 void Play::SetUpLevel(std::uint8_t level) {
-  auto& res = program.resources;
-  auto& display = program.display;
-  auto& draw = program.draw;
-  auto& mouse = program.mouse;
-  level = std::clamp<std::uint8_t>(level, 1, shell::kLevelCount);
+  auto& res = resources;
+  level = std::clamp<std::uint8_t>(level, 1, kLevelCount);
   Level = level;
-  const auto& entry = shell::Level(level);
+  const auto& entry = gameplay::Level(level);
   const LevelSetupEntry& setup = LevelSetup[level];
 
   // Start-up owns these; a caller that skipped it still gets a working attempt.
-  if (!program.world.WorldRows[0]) program.world.AllocateRows();
-  if (res.PictureBuffer.size() < shell::kPictureBufferBytes) {
-    res.PictureBuffer.resize(shell::kPictureBufferBytes);
+  if (!world.WorldRows[0]) world.AllocateRows();
+  if (res.PictureBuffer.size() < kPictureBufferBytes) {
+    res.PictureBuffer.resize(kPictureBufferBytes);
   }
-  if (res.ObjectSaveBuffer.size() < shell::kObjectSaveBufferBytes) {
-    res.ObjectSaveBuffer.resize(shell::kObjectSaveBufferBytes);
+  if (res.ObjectSaveBuffer.size() < kObjectSaveBufferBytes) {
+    res.ObjectSaveBuffer.resize(kObjectSaveBufferBytes);
   }
 
   draw.ActiveFont = graphics::PlayFont;
   display.DrawTarget = res.PictureBuffer.data();
   BuildWorld(level);
-  PlayPalette = program.image.LastPalette;
+  PlayPalette = image.LastPalette;
   std::copy_n(res.GamePalette.begin() + 12 * 3, 3, PlayPalette.begin() + 12 * 3);
   PlayPalette[31 * 3 + 0] = 0;
   PlayPalette[31 * 3 + 1] = 0;
@@ -100,9 +109,8 @@ void Play::SetUpLevel(std::uint8_t level) {
   DrawHatch(3);
 
   display.BlankPalette();
-  program.world.CopyViewToScreen(ScrollX);
-  std::memcpy(display.Screen() + kViewRows * kScreenW, res.PanelImage.data(),
-              shell::kPanelImageBytes);
+  world.CopyViewToScreen(ScrollX);
+  std::memcpy(display.Screen() + kViewRows * kScreenW, res.PanelImage.data(), kPanelImageBytes);
 
   draw.SetColour(13);
   draw.DrawText(145, 185, "Out : ");
@@ -119,35 +127,32 @@ void Play::SetUpLevel(std::uint8_t level) {
   display.SetPalette(PlayPalette);
   mouse.SetGraphicsCursor(res.Cursor, 0, 0);
 
-  program.machine.delayMs(800);
+  machine.delayMs(800);
 
   {
-    platform::TickLockGuard lock(program.machine);
+    platform::TickLockGuard lock(machine);
     // Silence, not full negative scale: the first tick plays this buffer before any mix.
-    program.effects.EffectsMixBuffer.fill(128);
+    effects.EffectsMixBuffer.fill(128);
   }
-  program.timer.InstallTickHook();
+  timer.InstallTickHook();
 }
 
 void Play::DrawHatch(int frame) {
-  program.world.PutWorldBlock(program.resources.HatchFrames[static_cast<std::size_t>(frame)],
-                              HatchX, HatchY, kHatchW, kHatchH, false);
+  world.PutWorldBlock(resources.HatchFrames[static_cast<std::size_t>(frame)], HatchX, HatchY,
+                      kHatchWidth, kHatchHeight, false);
 }
 
 void Play::RunFrame() {
   FrameBeforeRetrace();
-  program.display.WaitRetrace();
+  display.WaitRetrace();
   FrameAfterRetrace();
 }
 
 void Play::FrameBeforeRetrace() {
-  auto& mouse = program.mouse;
-  auto& world = program.world;
-
   // 1. The hatch opens over the first eight frames.
   switch (HatchCountdown) {
     case 8:
-      program.effects.PlaySample(1);
+      effects.PlaySample(1);
       DrawHatch(3);
       break;
     case 6:
@@ -174,8 +179,7 @@ void Play::FrameBeforeRetrace() {
     const auto x = static_cast<std::int16_t>(ScrollX + mouse.MouseX - 9);
     const auto y = static_cast<std::int16_t>(mouse.MouseY - 9);
     world.GetWorldBlock(CrosshairSaveUnder, x, y, kCrosshairSize, kCrosshairSize);
-    world.PutWorldBlock(program.resources.CrosshairSprite, x, y, kCrosshairSize, kCrosshairSize,
-                        true);
+    world.PutWorldBlock(resources.CrosshairSprite, x, y, kCrosshairSize, kCrosshairSize, true);
     if (PrevMouseY >= kViewRows) mouse.HideMouse();
   } else if (PrevMouseY < kViewRows) {
     mouse.ShowMouse();
@@ -183,9 +187,6 @@ void Play::FrameBeforeRetrace() {
 }
 
 void Play::FrameAfterRetrace() {
-  auto& mouse = program.mouse;
-  auto& world = program.world;
-
   // 5-6.
   world.CopyViewToScreen(ScrollX);
   if (mouse.MouseY < kViewRows) {
@@ -214,7 +215,6 @@ void Play::FrameAfterRetrace() {
   // 13-16.
   ReadKey();
   FinaleStep();
-  auto& keyboard = program.keyboard;
   keyboard.ReadShiftFlags();
   if (keyboard.LeftShift && keyboard.RightShift && keyboard.CtrlDown) inspector.DebugInspector();
   PrevMouseY = mouse.MouseY;
@@ -225,7 +225,6 @@ void Play::FrameAfterRetrace() {
 }
 
 void Play::EdgeScroll() {
-  const auto& mouse = program.mouse;
   if (Level == 10 || mouse.MouseY >= kViewRows) return;
   if (mouse.MouseX == 0) {
     ScrollX = ScrollX <= 10 ? 0 : static_cast<std::int16_t>(ScrollX - 10);
@@ -235,7 +234,6 @@ void Play::EdgeScroll() {
 }
 
 void Play::HandlePress() {
-  auto& mouse = program.mouse;
   if (!mouse.MouseLeft || !FiringEnabled) return;
   if (mouse.MouseY < kViewRows) {
     weapons.FireWeapon();
@@ -253,7 +251,6 @@ void Play::HandlePress() {
 }
 
 void Play::ReadKey() {
-  auto& keyboard = program.keyboard;
   if (!keyboard.KeyWaiting()) return;
   keyboard.WaitKey();
   switch (keyboard.KeyScan) {
@@ -277,7 +274,7 @@ void Play::FinaleStep() {
     const Gubbo& g = gubbos.Record(n);
     if (g.Used && g.Job == Fire && g.Init == 0) {
       FinaleCountdown = static_cast<std::uint8_t>(FinaleCountdown - 2);
-      program.display.SetDacEntry(0, static_cast<std::uint8_t>(63 - FinaleCountdown / 4), 0, 0);
+      display.SetDacEntry(0, static_cast<std::uint8_t>(63 - FinaleCountdown / 4), 0, 0);
       return;
     }
   }
@@ -291,12 +288,12 @@ void Play::TestEndConditions() {
 
 void Play::EndAttempt() {
   // The tick is what idles the voices; without a tick procedure nothing ever would.
-  if (program.timer.Proc != nullptr) {
-    while (!program.effects.VoicesIdle()) program.mouse.PollMouse();
+  if (timer.Proc != nullptr) {
+    while (!effects.VoicesIdle()) mouse.PollMouse();
   }
-  program.timer.RemoveTickHook();
-  program.mouse.HideMouse();
-  program.display.FadeOut();
+  timer.RemoveTickHook();
+  mouse.HideMouse();
+  display.FadeOut();
 }
 
 }  // namespace gubbos::gameplay

@@ -7,16 +7,21 @@
 #include "gameplay/debug_window.h"
 #include "gameplay/gubbos.h"
 #include "gameplay/panel.h"
+#include "gameplay/play_state.h"
+#include "gameplay/random.h"
+#include "gameplay/resources.h"
 #include "gameplay/weapons.h"
 #include "graphics/display.h"
-
-namespace gubbos::shell {
-struct Program;
-}
+#include "graphics/draw.h"
+#include "graphics/image.h"
+#include "graphics/world.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "input/timer.h"
+#include "platform/machine.h"
+#include "sound/effects.h"
 
 namespace gubbos::gameplay {
-
-enum class PlayResult : std::uint8_t { Lost = 0, Won = 1, Aborted = 2, Killed = 3, Running = 255 };
 
 // Per-level constants of the play loop; positions are world (column, row).
 struct LevelSetupEntry {
@@ -42,42 +47,27 @@ inline constexpr std::array<LevelSetupEntry, 11> LevelSetup{{
     {194, 10, 202, 15, 0, 0, 160, {100, 20, 20, 20}},
 }};
 
-inline constexpr int kViewRows = 150;
-inline constexpr int kCrosshairSize = 19;
+struct Play : PlayState {
+  Play(platform::Machine& machine, input::Keyboard& keyboard, graphics::Display& display,
+       graphics::Image& image, graphics::Draw& draw, graphics::World& world, input::Mouse& mouse,
+       input::Timer& timer, sound::Effects& effects, Random& random, Resources& resources);
 
-struct Play {
-  explicit Play(shell::Program& program);
-
-  shell::Program& program;
+  platform::Machine& machine;
+  input::Keyboard& keyboard;
+  graphics::Display& display;
+  graphics::Image& image;
+  graphics::Draw& draw;
+  graphics::World& world;
+  input::Mouse& mouse;
+  input::Timer& timer;
+  sound::Effects& effects;
+  Random& random;
+  Resources& resources;
 
   Gubbos gubbos;
-  Weapons weapons;
   Panel panel;
+  Weapons weapons;
   Inspector inspector;
-
-  // ---- play state, valid from the start of PlayLevel to its return
-  std::uint8_t Level = 1;
-  std::int16_t ScrollX = 0;
-  std::uint16_t HatchCountdown = 0;
-  std::int16_t HatchX = 0, HatchY = 0;
-  std::int16_t SpawnX = 0, SpawnY = 0;
-  std::int16_t ComputerX = 0, ComputerY = 0;
-  std::uint8_t OutCount = 0;
-  std::uint8_t InCount = 0;
-  std::uint8_t GubbosNeeded = 0;
-  bool AllEntered = false;
-  bool FiringEnabled = false;
-  std::uint8_t FinaleCountdown = 254;
-  std::uint8_t SelectedWeapon = kNoWeapon;
-  std::array<std::uint8_t, 4> Ammo{};
-  std::uint16_t PrevMouseY = 160;
-  std::uint8_t PanelLight = 0;
-  std::uint8_t PanelDark = 0;
-  graphics::Palette PlayPalette{};
-  std::array<std::uint8_t, kCrosshairSize * kCrosshairSize> CrosshairSaveUnder{};
-  PlayResult Result = PlayResult::Running;
-  // Frames completed in this attempt.
-  std::uint32_t FrameCount = 0;
 
   PlayResult PlayLevel(std::uint8_t level);
 

@@ -2,9 +2,6 @@
 
 #include <span>
 
-#include "gameplay/play_loop.h"
-#include "shell/program.h"
-
 namespace gubbos::gameplay {
 
 namespace {
@@ -16,7 +13,9 @@ int BombFrame(std::uint8_t step) { return step <= 11 ? (step / 4) * 2 + step % 2
 
 }  // namespace
 
-Weapons::Weapons(shell::Program& p, Play& pl) : program(p), play(pl) {}
+Weapons::Weapons(PlayState& pl, Gubbos& g, Panel& pa, graphics::World& w, input::Mouse& mo,
+                 sound::Effects& e, Resources& res)
+    : play(pl), gubbos(g), panel(pa), world(w), mouse(mo), effects(e), resources(res) {}
 
 void Weapons::ClearObjects() {
   for (auto& o : ObjectTable) o = WeaponObject{};
@@ -24,7 +23,6 @@ void Weapons::ClearObjects() {
 }
 
 void Weapons::WaitForRelease() {
-  auto& mouse = program.mouse;
   do {
     mouse.PollMouse();
   } while (mouse.MouseLeft);
@@ -40,8 +38,8 @@ void Weapons::PlaceObject(ObjectKind kind) {
     if (o.Kind != ObjectKind::None) continue;
     o.Kind = kind;
     o.Step = 0;
-    o.X = static_cast<std::int16_t>(play.ScrollX + program.mouse.MouseX - 9);
-    o.Y = static_cast<std::int16_t>(program.mouse.MouseY - 9);
+    o.X = static_cast<std::int16_t>(play.ScrollX + mouse.MouseX - 9);
+    o.Y = static_cast<std::int16_t>(mouse.MouseY - 9);
     return;
   }
 }
@@ -52,13 +50,13 @@ void Weapons::FireWeapon() {
   std::uint8_t& ammo = play.Ammo[weapon];
   if (ammo == 0) return;
   --ammo;
-  play.panel.DrawWeaponStatus();
-  const int px = play.ScrollX + program.mouse.MouseX;
-  const int py = program.mouse.MouseY;
+  panel.DrawWeaponStatus();
+  const int px = play.ScrollX + mouse.MouseX;
+  const int py = mouse.MouseY;
   switch (weapon) {
     case kMachineGun:
       ShotHit(px, py);
-      program.effects.PlaySample(3);
+      effects.PlaySample(3);
       break;
     case kBomb:
       PlaceObject(ObjectKind::Bomb);
@@ -69,7 +67,7 @@ void Weapons::FireWeapon() {
       WaitForRelease();
       break;
     default:
-      program.effects.PlaySample(7);
+      effects.PlaySample(7);
       ShotHit(px, py);
       WaitForRelease();
       break;
@@ -78,10 +76,10 @@ void Weapons::FireWeapon() {
 
 void Weapons::ShotHit(int px, int py) {
   for (int n = 1; n <= kGubboCount; ++n) {
-    Gubbo& g = play.gubbos.Record(n);
+    Gubbo& g = gubbos.Record(n);
     if (!g.InLevel() || g.Job == Dying) continue;
     if (g.X <= px && px <= g.X + 18 && g.Y <= py && py <= g.Y + 18) {
-      program.effects.PlaySample(4);
+      effects.PlaySample(4);
       g.Job = Dying;
       g.Step = 0;
       return;
@@ -91,7 +89,7 @@ void Weapons::ShotHit(int px, int py) {
 
 bool Weapons::GubboCentreIn(int left, int top, int right, int bottom) const {
   for (int n = 1; n <= kGubboCount; ++n) {
-    const Gubbo& g = play.gubbos.Record(n);
+    const Gubbo& g = gubbos.Record(n);
     if (!g.InLevel()) continue;
     const int cx = g.X + 9;
     const int cy = g.Y + 9;
@@ -109,7 +107,7 @@ void Weapons::Explode(WeaponObject& o) {
 
 void Weapons::Gravity(WeaponObject& o) {
   int m = o.Y;
-  while (play.gubbos.IsPassable(m + 18, o.X + 9) && m + 18 <= kWorldBottom && m + 18 <= o.Y + 25) {
+  while (gubbos.IsPassable(m + 18, o.X + 9) && m + 18 <= kWorldBottom && m + 18 <= o.Y + 25) {
     ++m;
   }
   if (m + 18 > kWorldBottom) {
@@ -135,9 +133,9 @@ void Weapons::UpdateObjects() {
         if (o.Step == 0) {
           o.Step = 1;
         } else if (o.Step == 1) {
-          program.effects.PlaySample(5);
+          effects.PlaySample(5);
           for (int k = 1; k <= kGubboCount; ++k) {
-            Gubbo& g = play.gubbos.Record(k);
+            Gubbo& g = gubbos.Record(k);
             if (!g.InLevel()) continue;
             const int cx = g.X + 9;
             const int cy = g.Y + 9;
@@ -159,9 +157,8 @@ void Weapons::UpdateObjects() {
 }
 
 void Weapons::DrawObjects() {
-  auto& world = program.world;
-  const auto& res = program.resources;
-  std::span<std::uint8_t> save(program.resources.ObjectSaveBuffer);
+  const auto& res = resources;
+  std::span<std::uint8_t> save(resources.ObjectSaveBuffer);
   std::size_t offset = 0;
   for (int n = 1; n <= kObjectSlots; ++n) {
     const WeaponObject& o = Slot(n);
@@ -197,7 +194,7 @@ void Weapons::DrawObjects() {
 }
 
 void Weapons::RestoreObjects() {
-  std::span<const std::uint8_t> save(program.resources.ObjectSaveBuffer);
+  std::span<const std::uint8_t> save(resources.ObjectSaveBuffer);
   std::size_t offset = SaveOffset;
   for (int n = kObjectSlots; n >= 1; --n) {
     const WeaponObject& o = Slot(n);
@@ -205,9 +202,9 @@ void Weapons::RestoreObjects() {
     const bool big = o.Kind == ObjectKind::Explosion;
     const std::size_t bytes = ObjectBlockBytes(o.Kind);
     offset -= bytes;
-    program.world.PutWorldBlock(save.subspan(offset, bytes), o.X, o.Y,
-                                big ? kExplosionWidth : kSmallObjectSize,
-                                big ? kExplosionHeight : kSmallObjectSize, false);
+    world.PutWorldBlock(save.subspan(offset, bytes), o.X, o.Y,
+                        big ? kExplosionWidth : kSmallObjectSize,
+                        big ? kExplosionHeight : kSmallObjectSize, false);
   }
   SaveOffset = offset;
 }

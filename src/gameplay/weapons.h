@@ -7,19 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
-namespace gubbos::shell {
-struct Program;
-}
+#include "gameplay/gubbos.h"
+#include "gameplay/panel.h"
+#include "gameplay/play_state.h"
+#include "gameplay/resources.h"
+#include "graphics/world.h"
+#include "input/mouse.h"
+#include "sound/effects.h"
 
 namespace gubbos::gameplay {
-
-struct Play;
-
-inline constexpr std::uint8_t kMachineGun = 0;
-inline constexpr std::uint8_t kBomb = 1;
-inline constexpr std::uint8_t kMine = 2;
-inline constexpr std::uint8_t kGun = 3;
-inline constexpr std::uint8_t kNoWeapon = 255;
 
 inline constexpr std::array<std::string_view, 4> WeaponNames{"MACHINE GUN", "BOMB", "MINE", "GUN"};
 
@@ -34,8 +30,6 @@ struct WeaponObject {
 
 inline constexpr int kObjectSlots = 11;
 inline constexpr int kSmallObjectSize = 19;
-inline constexpr int kExplosionWidth = 49;
-inline constexpr int kExplosionHeight = 39;
 
 // Bytes an object of this kind saves from the world while it is drawn.
 constexpr std::size_t ObjectBlockBytes(ObjectKind kind) {
@@ -44,10 +38,16 @@ constexpr std::size_t ObjectBlockBytes(ObjectKind kind) {
 }
 
 struct Weapons {
-  Weapons(shell::Program& program, Play& play);
+  Weapons(PlayState& play, Gubbos& gubbos, Panel& panel, graphics::World& world,
+          input::Mouse& mouse, sound::Effects& effects, Resources& resources);
 
-  shell::Program& program;
-  Play& play;
+  PlayState& play;
+  Gubbos& gubbos;
+  Panel& panel;
+  graphics::World& world;
+  input::Mouse& mouse;
+  sound::Effects& effects;
+  Resources& resources;
 
   // Slots 1..11; index 0 unused.
   std::array<WeaponObject, kObjectSlots + 1> ObjectTable{};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "gameplay/level_table.h"
 #include "graphics/fonts.h"
-#include "shell/level_table.h"
 #include "shell/program.h"
 
 namespace gubbos::shell {
@@ -11,8 +11,8 @@ namespace gubbos::shell {
 using gameplay::PlayResult;
 
 std::uint8_t ChooseLevel(std::string_view code) {
-  std::uint8_t level = kLevelCount;
-  while (level > 1 && code != Level(level).LevelCode) --level;
+  std::uint8_t level = gameplay::kLevelCount;
+  while (level > 1 && code != gameplay::Level(level).LevelCode) --level;
   return level;
 }
 
@@ -41,7 +41,7 @@ void LevelFlow::RunLevelFlow() {
 
 PlayResult LevelFlow::RunSingleAttempt(std::uint8_t level) {
   program.timer.SetTickProc(&program.effects, 1);
-  CurrentLevel = std::clamp<std::uint8_t>(level, 1, kLevelCount);
+  CurrentLevel = std::clamp<std::uint8_t>(level, 1, gameplay::kLevelCount);
   DrawIntroScreen();
   return Play();
 }
@@ -77,7 +77,7 @@ PlayResult LevelFlow::Play() {
 
 void LevelFlow::DrawIntroScreen() {
   auto& draw = program.draw;
-  const LevelEntry& entry = Level(CurrentLevel);
+  const gameplay::LevelEntry& entry = gameplay::Level(CurrentLevel);
   PrepareScreen();
   program.display.SetDacEntry(159, 0, 0, 12);
   draw.SetColour(159);
@@ -127,7 +127,7 @@ void LevelFlow::ShowResult(PlayResult result) {
       FlowFinished = WaitLeftOrEsc();
       break;
     case PlayResult::Won:
-      if (CurrentLevel < kLevelCount) {
+      if (CurrentLevel < gameplay::kLevelCount) {
         frame(9);
         draw.DrawText(30, 50, "You won this level...");
         draw.DrawText(30, 60, "Now let's see if you can do the next!");
@@ -135,7 +135,7 @@ void LevelFlow::ShowResult(PlayResult result) {
         ++CurrentLevel;
         draw.DrawText(30, 70,
                       "The code for level " + std::to_string(CurrentLevel) + " is " +
-                          std::string(Level(CurrentLevel).LevelCode));
+                          std::string(gameplay::Level(CurrentLevel).LevelCode));
         FlowFinished = WaitLeftOrEsc();
       } else {
         frame(10);

@@ -19,7 +19,7 @@ Program::Program(platform::Machine& m)
       voice(m),
       effects(m, voice),
       music(m, voice),
-      play(*this),
+      play(m, keyboard, display, image, draw, world, mouse, timer, effects, random, resources),
       intro(*this),
       menu(*this),
       flow(*this),

@@ -8,6 +8,7 @@
 
 #include "gameplay/play_loop.h"
 #include "gameplay/random.h"
+#include "gameplay/resources.h"
 #include "graphics/display.h"
 #include "graphics/draw.h"
 #include "graphics/image.h"
@@ -20,7 +21,6 @@
 #include "shell/intro.h"
 #include "shell/level_flow.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/voice.h"
@@ -54,7 +54,7 @@ struct Program {
   sound::Effects effects;
   sound::Music music;
   gameplay::Random random;
-  Resources resources;
+  gameplay::Resources resources;
   gameplay::Play play;
   Intro intro;
   MainMenu menu;

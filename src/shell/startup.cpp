@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <algorithm>
+#include <span>
 
 #include "shell/program.h"
 
@@ -43,30 +44,29 @@ bool CheckMachine(Program& program) {
 void GrabSprites(Program& program) {
   auto& draw = program.draw;
   auto& res = program.resources;
-  for (int k = 0; k <= 12; ++k) {
-    draw.GrabBlock(static_cast<std::int16_t>(1 + 20 * k), 1, 19, 19,
-                   res.GubboFrames[static_cast<std::size_t>(k)]);
+  auto grab = [&](gameplay::SheetPlace at, int w, int h, std::span<std::uint8_t> block) {
+    draw.GrabBlock(at.X, at.Y, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), block);
+  };
+  using gameplay::kSpriteSize;
+  for (std::size_t k = 0; k < res.GubboFrames.size(); ++k) {
+    grab(gameplay::GubboFramePlaces[k], kSpriteSize, kSpriteSize, res.GubboFrames[k]);
   }
-  draw.GrabBlock(1, 21, 19, 19, res.CrosshairSprite);
-  draw.GrabBlock(141, 21, 19, 19, res.MineSprite);
-  for (int k = 13; k <= 16; ++k) {
-    draw.GrabBlock(static_cast<std::int16_t>(161 + 20 * (k - 13)), 21, 19, 19,
-                   res.GubboFrames[static_cast<std::size_t>(k)]);
+  grab(gameplay::CrosshairPlace, kSpriteSize, kSpriteSize, res.CrosshairSprite);
+  grab(gameplay::MinePlace, kSpriteSize, kSpriteSize, res.MineSprite);
+  for (std::size_t k = 0; k < res.BombFrames.size(); ++k) {
+    grab(gameplay::BombFramePlaces[k], kSpriteSize, kSpriteSize, res.BombFrames[k]);
   }
-  for (int k = 0; k <= 5; ++k) {
-    draw.GrabBlock(static_cast<std::int16_t>(21 + 20 * k), 21, 19, 19,
-                   res.BombFrames[static_cast<std::size_t>(k)]);
+  for (std::size_t k = 0; k < res.HatchFrames.size(); ++k) {
+    grab(gameplay::HatchFramePlaces[k], gameplay::kHatchWidth, gameplay::kHatchHeight,
+         res.HatchFrames[k]);
   }
-  for (int k = 0; k <= 3; ++k) {
-    draw.GrabBlock(static_cast<std::int16_t>(1 + 40 * k), 41, 39, 29,
-                   res.HatchFrames[static_cast<std::size_t>(k)]);
+  for (std::size_t k = 0; k < res.ExplosionFrames.size(); ++k) {
+    grab(gameplay::ExplosionFramePlaces[k], gameplay::kExplosionWidth, gameplay::kExplosionHeight,
+         res.ExplosionFrames[k]);
   }
-  for (int k = 0; k <= 2; ++k) {
-    draw.GrabBlock(static_cast<std::int16_t>(1 + 50 * k), 71, 49, 39,
-                   res.ExplosionFrames[static_cast<std::size_t>(k)]);
-  }
-  const std::uint8_t* panelRows = program.display.Screen() + 150 * platform::kScreenWidth;
-  std::copy_n(panelRows, kPanelImageBytes, res.PanelImage.begin());
+  const std::uint8_t* panelRows =
+      program.display.Screen() + gameplay::kPanelSheetRow * platform::kScreenWidth;
+  std::copy_n(panelRows, gameplay::kPanelImageBytes, res.PanelImage.begin());
 }
 
 bool LoadResources(Program& program) {
@@ -82,8 +82,8 @@ bool LoadResources(Program& program) {
   program.mouse.MouseCoordMode = 1;
 
   program.world.AllocateRows();
-  res.ObjectSaveBuffer.assign(kObjectSaveBufferBytes, 0);
-  res.PictureBuffer.assign(kPictureBufferBytes, 0);
+  res.ObjectSaveBuffer.assign(gameplay::kObjectSaveBufferBytes, 0);
+  res.PictureBuffer.assign(gameplay::kPictureBufferBytes, 0);
 
   display.BlankPalette();
   program.image.LoadGrf(0, 0, "gubbos.grf");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/level_table.h"
 #include "platform/headless/headless_machine.h"
-#include "shell/level_table.h"
 
 namespace gubbos::e2e {
 

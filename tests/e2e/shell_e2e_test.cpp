@@ -11,10 +11,10 @@
 
 #include "e2e/driver.h"
 #include "e2e/fixture_data.h"
+#include "gameplay/level_table.h"
 #include "graphics/fonts.h"
 #include "graphics/logo.h"
 #include "platform/runtime_error.h"
-#include "shell/level_table.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "support/headless_run.h"
@@ -301,7 +301,7 @@ TEST_F(E2e, TheNextIntroWaitsForAFreshClick) {
 }
 
 TEST_F(E2e, ALevelCodeStartsItsLevel) {
-  std::string code(shell::Level(10).LevelCode);
+  std::string code(gameplay::Level(10).LevelCode);
   std::transform(code.begin(), code.end(), code.begin(),
                  [](char c) { return char(std::tolower(c)); });
   std::vector<Step> steps{
@@ -403,7 +403,7 @@ TEST_F(ForgedE2e, KilledInTheFinaleThePulsingScreenRetriesLevelTen) {
       {"title", TitleShown(), kF1},
       {"code screen", CodeScreenShown,
        [](HeadlessMachine& m) {
-         Type(std::string(shell::Level(10).LevelCode))(m);
+         Type(std::string(gameplay::Level(10).LevelCode))(m);
          kEnter(m);
        }},
       {"intro screen", LevelIntroShown, kDown},
@@ -465,7 +465,8 @@ TEST_F(ForgedE2e, AWonLevelShowsTheNextLevelsCodeAndGoesOnThere) {
   ScriptRun run = RunScript("", settings, [&](HeadlessMachine& m) { driver.Attach(m); });
   EXPECT_TRUE(driver.Done()) << "never came: " << driver.Pending();
   EXPECT_EQ(run.results, (std::vector<std::string>{"result 1 Won", "result 2 Aborted"}));
-  const std::string codeLine = "The code for level 2 is " + std::string(shell::Level(2).LevelCode);
+  const std::string codeLine =
+      "The code for level 2 is " + std::string(gameplay::Level(2).LevelCode);
   EXPECT_TRUE(RowsMatch(won, Rendered(30, 70, 9, codeLine), 70));
   EXPECT_TRUE(RowsMatch(won, Rendered(30, 50, 9, "You won this level..."), 50));
   EXPECT_EQ(run.exitCode, 0);

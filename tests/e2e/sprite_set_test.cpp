@@ -36,7 +36,7 @@ TEST(SpriteSet, EveryCellAndThePanelComeFromTheirPlacesOnTheSheet) {
     shell::MainBody(*program);
   } catch (const platform::ShutdownRequest&) {
   }
-  const shell::Resources& r = program->resources;
+  const gameplay::Resources& r = program->resources;
 
   for (int k = 0; k <= 16; ++k) {
     const int x = k <= 12 ? 1 + 20 * k : 161 + 20 * (k - 13);

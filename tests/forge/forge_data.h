@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/level_table.h"
+#include "gameplay/resources.h"
 #include "grf_codec.h"
 #include "level_setup.h"
-#include "shell/level_table.h"
 
 namespace gubbos::forge::testing {
 
@@ -30,7 +31,7 @@ inline std::vector<std::string> AllPictureFiles() {
   std::vector<std::string> names = {"gubbos.grf", "gubblogo.grf"};
   for (int level = 1; level <= 10; ++level)
     for (int h = 0; h < (level == 10 ? 1 : 2); ++h)
-      names.emplace_back(shell::Level(level).PictureFiles[static_cast<std::size_t>(h)]);
+      names.emplace_back(gameplay::Level(level).PictureFiles[static_cast<std::size_t>(h)]);
   return names;
 }
 
@@ -38,18 +39,19 @@ inline std::vector<std::string> AllPictureFiles() {
 inline std::array<std::vector<std::uint8_t>, 4> HatchFrames() {
   DecodedGrf sheet = Picture("gubbos.grf");
   std::array<std::vector<std::uint8_t>, 4> frames;
-  for (int k = 0; k < 4; ++k)
-    for (int y = 0; y < 29; ++y)
-      for (int x = 0; x < 39; ++x)
-        frames[static_cast<std::size_t>(k)].push_back(
-            sheet.pixels[static_cast<std::size_t>(41 + y) * 320 + 1 + 40 * k + x]);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const gameplay::SheetPlace at = gameplay::HatchFramePlaces[k];
+    for (int y = 0; y < gameplay::kHatchHeight; ++y)
+      for (int x = 0; x < gameplay::kHatchWidth; ++x)
+        frames[k].push_back(sheet.pixels[static_cast<std::size_t>(at.Y + y) * 320 + at.X + x]);
+  }
   return frames;
 }
 
 // The 640 x 150 world as the play loop builds it from the level's pictures.
 inline std::vector<std::uint8_t> LevelWorld(int level) {
   std::vector<std::uint8_t> world(640 * 150, 0);
-  const auto& files = shell::Level(level).PictureFiles;
+  const auto& files = gameplay::Level(level).PictureFiles;
   for (int h = 0; h < (level == 10 ? 1 : 2); ++h) {
     DecodedGrf p = Picture(std::string(files[static_cast<std::size_t>(h)]));
     int x0 = level == 10 ? 160 : 320 * h;

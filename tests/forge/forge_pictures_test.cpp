@@ -81,7 +81,7 @@ TEST(ForgePictures, EveryPaletteAgreesOnTheSharedEntries) {
   }
   // and the two halves of a level share one palette
   for (int level = 1; level <= 9; ++level) {
-    const auto& files = shell::Level(level).PictureFiles;
+    const auto& files = gameplay::Level(level).PictureFiles;
     EXPECT_EQ(Picture(std::string(files[0])).palette, Picture(std::string(files[1])).palette)
         << level;
   }

@@ -25,8 +25,8 @@ struct PlayFixture : ::testing::Test {
 
   PlayFixture() {
     program.world.AllocateRows();
-    program.resources.ObjectSaveBuffer.resize(shell::kObjectSaveBufferBytes);
-    program.resources.PictureBuffer.resize(shell::kPictureBufferBytes);
+    program.resources.ObjectSaveBuffer.resize(gameplay::kObjectSaveBufferBytes);
+    program.resources.PictureBuffer.resize(gameplay::kPictureBufferBytes);
     program.mouse.MouseCoordMode = 1;
     program.mouse.SetMouseRange();
     Fill(0, 0, 639, 149, 0);

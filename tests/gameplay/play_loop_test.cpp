@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/level_table.h"
 #include "gameplay/play_fixture.h"
-#include "shell/level_table.h"
 
 namespace gubbos::gameplay {
 namespace {
@@ -40,7 +40,7 @@ TEST_F(PlayLoopTest, SetUpFollowsTheLevelTables) {
     EXPECT_EQ(program.draw.ActiveFont, graphics::PlayFont);
     EXPECT_EQ(program.display.DrawTarget, program.display.Screen());
     EXPECT_TRUE(machine.timerInstalled());
-    const int count = shell::Level(level).GubboCount;
+    const int count = gameplay::Level(level).GubboCount;
     for (int n = 1; n <= 40; ++n) EXPECT_EQ(gubbos.Record(n).Used, n <= count) << n;
     // Entry 31 is pure blue in every level.
     EXPECT_EQ(play.PlayPalette[93], 0);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gameplay/level_table.h"
 #include "levels/level_attempt.h"
-#include "shell/level_table.h"
 
 namespace gubbos::testing {
 namespace {
@@ -45,7 +45,7 @@ TEST_P(EveryLevel, LeftAloneItIsLost) {
     for (const LingeringGubbo& l : r.lingering)
       ADD_FAILURE() << "seed " << seed << ": " << Where(l);
     if (level() != 10) {
-      EXPECT_GE(r.inCount, shell::Level(level()).GubbosNeeded) << "seed " << seed;
+      EXPECT_GE(r.inCount, gameplay::Level(level()).GubbosNeeded) << "seed " << seed;
       EXPECT_TRUE(r.firstInAt.has_value()) << "seed " << seed;
       // All the ammunition is still there: nobody touched the mouse.
       for (std::size_t w = 0; w < 4; ++w) {
@@ -64,7 +64,7 @@ TEST_P(EveryLevel, TheReferencePlayerWinsIt) {
         << "seed " << seed << ": " << ResultText(r.result) << " after " << r.frames << " frames, "
         << int(r.inCount) << " in, ammunition left " << int(r.ammoLeft[0]) << " "
         << int(r.ammoLeft[1]) << " " << int(r.ammoLeft[2]) << " " << int(r.ammoLeft[3]);
-    EXPECT_LT(r.inCount, shell::Level(level()).GubbosNeeded) << "seed " << seed;
+    EXPECT_LT(r.inCount, gameplay::Level(level()).GubbosNeeded) << "seed " << seed;
     // It played as a person plays: the hand never moved faster than it can, and it took its
     // time over every choice.
     EXPECT_GT(r.player.presses, 0) << "seed " << seed;

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/level_table.h"
 #include "input/keyboard.h"
 #include "shell/level_flow.h"
-#include "shell/level_table.h"
 
 namespace gubbos::shell {
 namespace {
+
+using gameplay::kLevelCount;
+using gameplay::Level;
 
 TEST(LevelTable, CodesAreDistinctUpperCaseWordsOfOneToTenLetters) {
   EXPECT_TRUE(Level(1).LevelCode.empty());

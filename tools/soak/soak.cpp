@@ -18,8 +18,8 @@
 #include <malloc.h>
 #endif
 
+#include "gameplay/level_table.h"
 #include "platform/headless/headless_machine.h"
-#include "shell/level_table.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 
@@ -514,7 +514,7 @@ class Soak {
       pendingResultScreen_.reset();
       Screen expected = Screen::Result;
       if (result == PlayResult::Killed) expected = Screen::Killed;
-      if (result == PlayResult::Won && level == shell::kLevelCount) expected = Screen::Final;
+      if (result == PlayResult::Won && level == gameplay::kLevelCount) expected = Screen::Final;
       if (screen != expected) {
         Fail("flow", "level " + std::to_string(level) + " ended " +
                          std::to_string(static_cast<int>(result)) + " but the " +
@@ -526,7 +526,7 @@ class Soak {
   void StartOfAttempt() {
     const auto& play = program_->play;
     const int level = play.Level;
-    if (level >= 1 && level <= shell::kLevelCount) ++report_.attemptsPerLevel[level];
+    if (level >= 1 && level <= gameplay::kLevelCount) ++report_.attemptsPerLevel[level];
     attemptAmmo_ = play.Ammo;
     attemptInCount_ = play.InCount;
     if (auto expected = player_.TakeExpectedLevel(); expected && *expected != level) {
@@ -537,7 +537,7 @@ class Soak {
     if (pendingFlow_) {
       const auto [was, result] = *pendingFlow_;
       pendingFlow_.reset();
-      if (result == PlayResult::Won && was == shell::kLevelCount) {
+      if (result == PlayResult::Won && was == gameplay::kLevelCount) {
         Fail("flow", "play went on after the last level was won");
       } else {
         const int expected = result == PlayResult::Won ? was + 1 : was;
@@ -644,7 +644,7 @@ std::vector<std::string> MissingCoverage(const SoakReport& r) {
   }
   static constexpr std::array<const char*, 4> kResults{"lost", "won", "aborted", "killed"};
   std::array<std::int64_t, 4> results{};
-  for (int level = 1; level <= shell::kLevelCount; ++level) {
+  for (int level = 1; level <= gameplay::kLevelCount; ++level) {
     if (r.attemptsPerLevel[level] == 0) missing.push_back("level " + std::to_string(level));
     for (std::size_t k = 0; k < 4; ++k) results[k] += r.resultsPerLevel[level][k];
   }
@@ -666,14 +666,14 @@ std::string FormatReport(const SoakReport& r) {
         << r.screenVisits[i] << ", " << r.screenRetraces[i] / 70;
   }
   out << "\nattempts " << r.attempts << ", frames played " << r.playFrames << "\n";
-  for (int level = 1; level <= shell::kLevelCount; ++level) {
+  for (int level = 1; level <= gameplay::kLevelCount; ++level) {
     out << "  level " << level << ": " << r.attemptsPerLevel[level] << " attempts";
     for (std::size_t k = 0; k < 4; ++k)
       out << ", " << kResults[k] << " " << r.resultsPerLevel[level][k];
     out << "\n";
   }
   std::array<std::int64_t, 4> results{};
-  for (int level = 1; level <= shell::kLevelCount; ++level) {
+  for (int level = 1; level <= gameplay::kLevelCount; ++level) {
     for (std::size_t k = 0; k < 4; ++k) results[k] += r.resultsPerLevel[level][k];
   }
   out << "results: lost " << results[0] << ", won " << results[1] << ", aborted " << results[2]

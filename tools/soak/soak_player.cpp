@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "gameplay/level_table.h"
 #include "gameplay/panel.h"
 #include "input/keyboard.h"
-#include "shell/level_table.h"
 #include "shell/program.h"
 
 namespace gubbos::soak {
@@ -25,8 +25,8 @@ bool IsLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c 
 // What the code screen makes of a row of keys: letters upper-cased up to ten, Backspace
 // takes one off; then the levels' codes are matched exactly from the last level down.
 std::uint8_t LevelForCode(const std::string& code) {
-  for (int level = shell::kLevelCount; level > 1; --level) {
-    if (code == shell::Level(level).LevelCode) return static_cast<std::uint8_t>(level);
+  for (int level = gameplay::kLevelCount; level > 1; --level) {
+    if (code == gameplay::Level(level).LevelCode) return static_cast<std::uint8_t>(level);
   }
   return 1;
 }
@@ -158,7 +158,7 @@ void Player::Step(const Observation& obs, platform::HeadlessMachine& machine) {
     screenSince_ = obs.retrace;
     if (family == Screen::Play) {
       // The finale is won only by a sharp hand, and its screens are worth reaching.
-      const bool finale = obs.program && obs.program->play.Level == shell::kLevelCount;
+      const bool finale = obs.program && obs.program->play.Level == gameplay::kLevelCount;
       const int t = rng_.Below(100);
       temper_ = t < (finale ? 70 : 45) ? Temper::Sharp : t < 88 ? Temper::Sloppy : Temper::Idle;
       attemptStart_ = obs.retrace;
@@ -334,7 +334,7 @@ void Player::PlanCode(const Observation& obs) {
   if (choice < 55 && obs.attemptsPerLevel) {
     // The level played least so far.
     int best = 1;
-    for (int level = 2; level <= shell::kLevelCount; ++level) {
+    for (int level = 2; level <= gameplay::kLevelCount; ++level) {
       if ((*obs.attemptsPerLevel)[static_cast<std::size_t>(level)] <
               (*obs.attemptsPerLevel)[static_cast<std::size_t>(best)] ||
           ((*obs.attemptsPerLevel)[static_cast<std::size_t>(level)] ==
@@ -342,11 +342,11 @@ void Player::PlanCode(const Observation& obs) {
            rng_.Chance(0.3)))
         best = level;
     }
-    code = std::string(shell::Level(best).LevelCode);
+    code = std::string(gameplay::Level(best).LevelCode);
   } else if (choice < 75) {
-    code = std::string(shell::Level(rng_.Range(1, shell::kLevelCount)).LevelCode);
+    code = std::string(gameplay::Level(rng_.Range(1, gameplay::kLevelCount)).LevelCode);
   } else {
-    const std::string valid(shell::Level(rng_.Range(2, shell::kLevelCount)).LevelCode);
+    const std::string valid(gameplay::Level(rng_.Range(2, gameplay::kLevelCount)).LevelCode);
     switch (rng_.Below(5)) {
       case 0:
         code = RandomLetters(rng_.Range(1, 14));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace gubbos::shell {
+namespace gubbos::gameplay {
 
 struct LevelEntry {
   std::array<std::string_view, 2> PictureFiles;
@@ -34,4 +34,4 @@ inline constexpr std::array<LevelEntry, kLevelCount + 1> LevelTable{{
 
 inline const LevelEntry& Level(int n) { return LevelTable[static_cast<std::size_t>(n)]; }
 
-}  // namespace gubbos::shell
+}  // namespace gubbos::gameplay
