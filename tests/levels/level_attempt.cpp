@@ -69,7 +69,9 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
 
   std::unique_ptr<ReferencePlayer> player;
   if (spec.withPlayer) {
-    player = std::make_unique<ReferencePlayer>(*machine, *program, spec.player);
+    ReferencePlayerSettings settings = spec.player;
+    settings.handSeed = spec.seed;
+    player = std::make_unique<ReferencePlayer>(*machine, *program, settings);
   }
   std::array<Track, gameplay::kGubboCount + 1> tracks{};
   std::uint32_t lastFrame = 0;

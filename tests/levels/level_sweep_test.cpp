@@ -1,17 +1,21 @@
-// The long run behind the levels' table: many seeds per level, left alone and played, with
-// the figures printed. Run it with
+// The long run behind the levels' difficulty table: many seeds per level, left alone and played
+// by each profile of the reference player (casual, good, one-trick), with the share of wins
+// printed. Run it with
 //   gubbos_tests --gtest_also_run_disabled_tests --gtest_filter='*LevelSweep*'
-// GUBBOS_SWEEP_SEEDS sets the number of seeds (default 50), GUBBOS_SWEEP_LEVELS a list of
-// levels such as "3,4,7" (default all ten); GUBBOS_SWEEP_TRACES names a folder for a picture of
-// every attempt left alone, with the gubbos' tracks; GUBBOS_SWEEP_PLAYER="speed,decision,
-// reaction,tap" changes the reference player's pace.
+// GUBBOS_SWEEP_SEEDS sets the number of seeds (default 30), GUBBOS_SWEEP_LEVELS a list of
+// levels such as "3,4,7" (default all ten), GUBBOS_SWEEP_PROFILES a list of profiles (default
+// "casual,good,one-trick"); GUBBOS_SWEEP_TRACES names a folder for a picture of every attempt
+// left alone, with the gubbos' tracks; GUBBOS_SWEEP_VERBOSE=1 prints every attempt that went
+// against the table's expectation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "levels/level_attempt.h"
@@ -19,109 +23,93 @@
 namespace gubbos::testing {
 namespace {
 
-std::vector<int> SweepLevels() {
-  std::vector<int> levels;
-  const char* list = std::getenv("GUBBOS_SWEEP_LEVELS");
-  if (list != nullptr) {
-    std::stringstream in(list);
-    for (std::string item; std::getline(in, item, ',');) {
-      if (!item.empty()) levels.push_back(std::stoi(item));
-    }
+std::vector<std::string> List(const char* name, const char* fallback) {
+  const char* text = std::getenv(name);
+  std::stringstream in(text != nullptr ? text : fallback);
+  std::vector<std::string> items;
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) items.push_back(item);
   }
-  if (levels.empty()) {
-    for (int level = 1; level <= 10; ++level) levels.push_back(level);
-  }
-  return levels;
+  return items;
 }
 
 std::uint32_t SweepSeeds() {
   const char* n = std::getenv("GUBBOS_SWEEP_SEEDS");
-  return n != nullptr ? static_cast<std::uint32_t>(std::stoul(n)) : 50u;
+  return n != nullptr ? static_cast<std::uint32_t>(std::stoul(n)) : 30u;
 }
 
-ReferencePlayerSettings SweepPlayer() {
-  ReferencePlayerSettings settings;
-  const char* text = std::getenv("GUBBOS_SWEEP_PLAYER");
-  if (text == nullptr) return settings;
-  std::stringstream in(text);
-  std::vector<int> v;
-  for (std::string item; std::getline(in, item, ',');) v.push_back(std::stoi(item));
-  if (v.size() > 0) settings.pointerSpeed = v[0];
-  if (v.size() > 1) settings.decisionFrames = v[1];
-  if (v.size() > 2) settings.reactionFrames = v[2];
-  if (v.size() > 3) settings.tapFrames = v[3];
-  return settings;
-}
-
-std::string Spread(std::vector<std::uint32_t> frames) {
-  if (frames.empty()) return "-";
-  std::sort(frames.begin(), frames.end());
-  char text[96];
-  std::snprintf(text, sizeof text, "%u/%u/%u (%.1f/%.1f/%.1f s)", frames.front(),
-                frames[frames.size() / 2], frames.back(), frames.front() / 70.0,
-                frames[frames.size() / 2] / 70.0, frames.back() / 70.0);
-  return text;
+// Runs every job on a few threads; each attempt has its own machine and program.
+template <typename Job>
+void RunAll(int jobs, const Job& job) {
+  std::atomic<int> next{0};
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (int i = next++; i < jobs; i = next++) job(i);
+    });
+  }
+  for (auto& t : pool) t.join();
 }
 
 TEST(LevelSweep, DISABLED_EveryLevelOverManySeeds) {
   const std::uint32_t seeds = SweepSeeds();
-  std::printf(
-      "| level | seeds | lost alone | frames to lose min/median/max | first gubbo in "
-      "min/median/max | won by the player | ammo left min (mg, bomb, mine, gun) | ammo left "
-      "median |\n");
-  for (int level : SweepLevels()) {
+  const auto profiles = List("GUBBOS_SWEEP_PROFILES", "casual,good,one-trick");
+  const bool verbose = std::getenv("GUBBOS_SWEEP_VERBOSE") != nullptr;
+  std::string header = "| level | seeds | lost alone |";
+  for (const auto& name : profiles) header += " won by " + name + " |";
+  std::printf("%s\n", header.c_str());
+  for (const auto& item : List("GUBBOS_SWEEP_LEVELS", "1,2,3,4,5,6,7,8,9,10")) {
+    const int level = std::stoi(item);
     const auto lvl = static_cast<std::uint8_t>(level);
     const gameplay::PlayResult expectedLoss =
         level == 10 ? gameplay::PlayResult::Killed : gameplay::PlayResult::Lost;
-    int lost = 0, won = 0;
-    std::vector<std::uint32_t> lossFrames, firstIn;
-    std::array<std::vector<int>, 4> ammo;
-    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
-      AttemptSpec aloneSpec = LeftAlone(lvl, seed);
+    const int columns = 1 + static_cast<int>(profiles.size());
+    std::vector<AttemptReport> reports(static_cast<std::size_t>(columns) * seeds);
+    RunAll(static_cast<int>(reports.size()), [&](int i) {
+      const int column = i / static_cast<int>(seeds);
+      const std::uint32_t seed = static_cast<std::uint32_t>(i) % seeds + 1;
+      AttemptSpec spec = column == 0 ? LeftAlone(lvl, seed) : Played(lvl, seed);
+      if (column > 0) {
+        spec.player =
+            ReferencePlayerSettings::Named(profiles[static_cast<std::size_t>(column - 1)]);
+      }
       const char* traces = std::getenv("GUBBOS_SWEEP_TRACES");
-      if (traces != nullptr) {
-        aloneSpec.tracePng = std::string(traces) + "/level" + std::to_string(level) + "-seed" +
-                             std::to_string(seed) + ".png";
+      if (column == 0 && traces != nullptr) {
+        spec.tracePng = std::string(traces) + "/level" + std::to_string(level) + "-seed" +
+                        std::to_string(seed) + ".png";
       }
-      AttemptReport alone = PlayAttempt(aloneSpec);
-      if (alone.result == expectedLoss) {
-        ++lost;
-        lossFrames.push_back(alone.frames);
-      } else {
-        std::printf("level %d seed %u alone: %s after %u frames, %u in\n", level, seed,
-                    ResultText(alone.result).c_str(), alone.frames, alone.inCount);
+      reports[static_cast<std::size_t>(i)] = PlayAttempt(spec);
+    });
+    std::string row = "| " + std::to_string(level) + " | " + std::to_string(seeds) + " |";
+    for (int column = 0; column < columns; ++column) {
+      int count = 0;
+      for (std::uint32_t s = 0; s < seeds; ++s) {
+        const AttemptReport& r = reports[static_cast<std::size_t>(column) * seeds + s];
+        const bool hit =
+            column == 0 ? r.result == expectedLoss : r.result == gameplay::PlayResult::Won;
+        count += hit ? 1 : 0;
+        if (verbose && !hit) {
+          std::printf(
+              "level %d seed %u %s: %s after %u frames, %u in, ammo %u %u %u %u\n", level, s + 1,
+              column == 0 ? "alone" : profiles[static_cast<std::size_t>(column - 1)].c_str(),
+              ResultText(r.result).c_str(), r.frames, r.inCount, r.ammoLeft[0], r.ammoLeft[1],
+              r.ammoLeft[2], r.ammoLeft[3]);
+        }
+        if (column == 0) {
+          for (const LingeringGubbo& l : r.lingering) {
+            std::printf(
+                "level %d seed %u: gubbo %d stayed from frame %u to %u around (%d,%d)-(%d,%d)\n",
+                level, s + 1, l.record, l.enteredAt, l.lastSeenAt, l.left, l.top, l.right,
+                l.bottom);
+          }
+        }
       }
-      if (alone.firstInAt) firstIn.push_back(*alone.firstInAt);
-      for (const LingeringGubbo& l : alone.lingering) {
-        std::printf(
-            "level %d seed %u: gubbo %d stayed from frame %u to %u around (%d,%d)-(%d,%d)\n", level,
-            seed, l.record, l.enteredAt, l.lastSeenAt, l.left, l.top, l.right, l.bottom);
-      }
-      AttemptSpec playedSpec = Played(lvl, seed);
-      playedSpec.player = SweepPlayer();
-      AttemptReport played = PlayAttempt(playedSpec);
-      if (played.result == gameplay::PlayResult::Won) {
-        ++won;
-        for (std::size_t w = 0; w < 4; ++w) ammo[w].push_back(played.ammoLeft[w]);
-      } else {
-        std::printf("level %d seed %u played: %s after %u frames, %u in, ammo %u %u %u %u\n", level,
-                    seed, ResultText(played.result).c_str(), played.frames, played.inCount,
-                    played.ammoLeft[0], played.ammoLeft[1], played.ammoLeft[2], played.ammoLeft[3]);
-      }
+      char cell[48];
+      std::snprintf(cell, sizeof cell, " %d/%u (%.0f %%) |", count, seeds, 100.0 * count / seeds);
+      row += cell;
     }
-    std::string minAmmo, medianAmmo;
-    for (auto& a : ammo) {
-      std::sort(a.begin(), a.end());
-      if (!minAmmo.empty()) {
-        minAmmo += ", ";
-        medianAmmo += ", ";
-      }
-      minAmmo += a.empty() ? "-" : std::to_string(a.front());
-      medianAmmo += a.empty() ? "-" : std::to_string(a[a.size() / 2]);
-    }
-    std::printf("| %d | %u | %d/%u | %s | %s | %d/%u | %s | %s |\n", level, seeds, lost, seeds,
-                Spread(lossFrames).c_str(), Spread(firstIn).c_str(), won, seeds, minAmmo.c_str(),
-                medianAmmo.c_str());
+    std::printf("%s\n", row.c_str());
     std::fflush(stdout);
   }
 }

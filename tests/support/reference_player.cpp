@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "shell/level_table.h"
+
 namespace gubbos::testing {
 
-using gameplay::Gubbo;
-using gameplay::kGubboCount;
 using gameplay::PlayResult;
 
 namespace {
@@ -17,37 +17,164 @@ namespace {
 constexpr std::array<std::pair<int, int>, 4> kButtonCentre{
     {{18, 167}, {43, 167}, {68, 167}, {93, 167}}};
 constexpr int kMiniMapRow = 175;
+constexpr int kMapLeft = 250, kMapTop = 160, kMapRight = 313, kMapBottom = 189;
 // Within this many columns of the view's edges a target is not worth shooting from here: the
 // pointer would scroll the view when it reached the edge column.
 constexpr int kViewMargin = 8;
+constexpr int kViewRows = 150;
+constexpr int kScreenW = 320;
+// The screen a person sees lags the gubbos by two steps by the time a press acts on it: the
+// view shown was copied a frame ago, and the press is read in the next frame.
+constexpr int kLeadSteps = 2;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// Where a gubbo's centre will be when a shot aimed now lands: one behaviour step later.
-std::pair<int, int> Lead(const Gubbo& g) {
-  int x = g.X + 9, y = g.Y + 9;
-  switch (g.Job) {
-    case gameplay::WalkRight:
-      x += 2;
-      break;
-    case gameplay::WalkLeft:
-      x -= 2;
-      break;
-    case gameplay::Fall:
-      y += 3;
-      break;
-    default:
-      break;
-  }
-  return {x, y};
+}  // namespace
+
+ReferencePlayerSettings ReferencePlayerSettings::Casual() {
+  ReferencePlayerSettings s;
+  s.pointerSpeed = 10;
+  s.decisionFrames = 35;
+  s.reactionFrames = 21;
+  s.tapFrames = 3;
+  s.clickFrames = 4;
+  s.gapFrames = 3;
+  s.aimError = 4;
+  return s;
 }
 
-}  // namespace
+ReferencePlayerSettings ReferencePlayerSettings::Good() { return {}; }
+
+ReferencePlayerSettings ReferencePlayerSettings::OneTrick() {
+  ReferencePlayerSettings s;
+  s.oneTrick = true;
+  return s;
+}
+
+ReferencePlayerSettings ReferencePlayerSettings::Named(const std::string& name) {
+  if (name == "casual") return Casual();
+  if (name == "one-trick") return OneTrick();
+  return Good();
+}
 
 ReferencePlayer::ReferencePlayer(platform::HeadlessMachine& machine, const shell::Program& program,
                                  ReferencePlayerSettings settings)
-    : machine_(machine), program_(program), settings_(settings) {
-  seenAt_.fill(-1);
+    : machine_(machine),
+      program_(program),
+      settings_(settings),
+      hand_(settings.handSeed * 2654435761u + 12345u) {}
+
+void ReferencePlayer::LearnGubboColours() {
+  const auto& res = program_.resources;
+  std::array<bool, 256> other{};
+  auto mark = [](std::array<bool, 256>& set, const auto& block) {
+    for (const std::uint8_t c : block) set[c] = true;
+  };
+  mark(other, res.CrosshairSprite);
+  mark(other, res.MineSprite);
+  for (const auto& f : res.BombFrames) mark(other, f);
+  for (const auto& f : res.HatchFrames) mark(other, f);
+  for (const auto& f : res.ExplosionFrames) mark(other, f);
+  // Whatever the level's picture shows is scenery, not a gubbo.
+  std::array<bool, 256> scenery{};
+  for (int y = 0; y < kViewRows; ++y)
+    for (int x = 0; x < graphics::kWorldWidth; ++x)
+      scenery[(
+          *program_.world.WorldRows[static_cast<std::size_t>(y)])[static_cast<std::size_t>(x)]] =
+          true;
+  scenery[0] = scenery[gameplay::kStairColour] = scenery[12] = true;
+  for (int c = 0; c < 256; ++c)
+    other[static_cast<std::size_t>(c)] |= scenery[static_cast<std::size_t>(c)];
+  // Every frame a gubbo in the level shows, the dying ones included.
+  std::array<bool, 256> live{};
+  for (const auto& frame : res.GubboFrames) mark(live, frame);
+  for (int c = 0; c < 256; ++c) {
+    gubboColour_[static_cast<std::size_t>(c)] =
+        live[static_cast<std::size_t>(c)] && !other[static_cast<std::size_t>(c)];
+  }
+  mineColour_.fill(false);
+  for (const std::uint8_t c : res.MineSprite) mineColour_[c] = !scenery[c] && !live[c];
+  pixelsPerGubbo_ = 0;
+  for (const std::uint8_t c : res.GubboFrames[0]) pixelsPerGubbo_ += gubboColour_[c] ? 1 : 0;
+  pixelsPerGubbo_ = std::max(pixelsPerGubbo_, 1);
+}
+
+void ReferencePlayer::Look() {
+  const auto screen = machine_.presentedPixels();
+  auto at = [&](int x, int y) { return screen[static_cast<std::size_t>(y * kScreenW + x)]; };
+  // Where the view is: the frame on the mini-map.
+  for (int x = kMapLeft; x + 31 <= kMapRight; ++x) {
+    if (at(x, kMapTop) == 12 && at(x, kMapBottom) == 12 && at(x + 31, kMapTop) == 12 &&
+        at(x + 31, kMapBottom) == 12) {
+      scrollX_ = (x - kMapLeft) * 10;
+      break;
+    }
+  }
+  // Patches of gubbo colours in the view: pixels no more than two apart belong together.
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(kScreenW * kViewRows), 0);
+  for (int y = 0; y < kViewRows; ++y)
+    for (int x = 0; x < kScreenW; ++x)
+      if (gubboColour_[at(x, y)]) mask[static_cast<std::size_t>(y * kScreenW + x)] = 1;
+  std::vector<Sighting> now;
+  std::vector<int> stack;
+  for (int start = 0; start < kScreenW * kViewRows; ++start) {
+    if (mask[static_cast<std::size_t>(start)] != 1) continue;
+    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1, pixels = 0;
+    stack.assign(1, start);
+    mask[static_cast<std::size_t>(start)] = 2;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      const int x = i % kScreenW, y = i / kScreenW;
+      ++pixels;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= kScreenW || ny >= kViewRows) continue;
+          auto& m = mask[static_cast<std::size_t>(ny * kScreenW + nx)];
+          if (m == 1) {
+            m = 2;
+            stack.push_back(ny * kScreenW + nx);
+          }
+        }
+    }
+    Sighting s;
+    s.x = scrollX_ + (minX + maxX) / 2;
+    s.y = (minY + maxY) / 2;
+    s.pixels = pixels;
+    now.push_back(s);
+  }
+  // Follow each patch from the last frame: the nearest one seen then.
+  std::vector<bool> taken(sightings_.size(), false);
+  for (Sighting& s : now) {
+    int best = -1, bestD = 11;
+    for (std::size_t k = 0; k < sightings_.size(); ++k) {
+      const int d = std::abs(sightings_[k].x - s.x) + std::abs(sightings_[k].y - s.y);
+      if (!taken[k] && d < bestD) {
+        best = static_cast<int>(k);
+        bestD = d;
+      }
+    }
+    if (best < 0) {
+      s.id = nextId_++;
+      continue;
+    }
+    const Sighting& before = sightings_[static_cast<std::size_t>(best)];
+    taken[static_cast<std::size_t>(best)] = true;
+    s.id = before.id;
+    s.age = before.age + 1;
+    s.vx = std::clamp(s.x - before.x, -3, 3);
+    s.vy = std::clamp(s.y - before.y, -3, 3);
+  }
+  sightings_ = std::move(now);
+  onMap_.clear();
+  for (int y = kMapTop + 1; y < kMapBottom; ++y)
+    for (int x = kMapLeft; x <= kMapRight; ++x)
+      if (gubboColour_[at(x, y)]) onMap_.emplace_back((x - kMapLeft) * 10 + 5, (y - kMapTop) * 5);
 }
 
 void ReferencePlayer::OnRetrace() {
@@ -62,18 +189,16 @@ void ReferencePlayer::OnRetrace() {
     started_ = true;
     pointerX_ = program_.mouse.MouseX;
     pointerY_ = program_.mouse.MouseY;
+    scrollX_ = p.ScrollX;
+    LearnGubboColours();
   }
   ++time_;
   if (p.FrameCount != lastFrame_) {
     lastFrame_ = p.FrameCount;
     frozenFor_ = 0;
+    Look();
   } else {
     ++frozenFor_;
-  }
-  for (int n = 1; n <= kGubboCount; ++n) {
-    if (seenAt_[static_cast<std::size_t>(n)] < 0 && p.gubbos.Record(n).InLevel()) {
-      seenAt_[static_cast<std::size_t>(n)] = time_;
-    }
   }
 
   constexpr int kFrozenFrames = 10;
@@ -83,7 +208,9 @@ void ReferencePlayer::OnRetrace() {
     ++upFor_;
   }
 
-  const HandGoal goal = p.Level == 10 ? FinaleGoal() : GoalFor();
+  const HandGoal goal = settings_.oneTrick ? OneTrickGoal()
+                        : p.Level == 10    ? FinaleGoal()
+                                           : GoalFor();
   if (goal.kind == HandGoal::Kind::Sweep) {
     MoveTowards(goal.x, goal.y);
     if (goal.press && !down_ && frozenFor_ == 0 && upFor_ >= settings_.gapFrames) Press(1 << 30);
@@ -109,6 +236,7 @@ void ReferencePlayer::OnRetrace() {
       case HandGoal::Kind::Place:
         ++stats_.shots;
         placed_ = true;
+        armedAt_ = time_;
         break;
       default:
         break;
@@ -116,18 +244,14 @@ void ReferencePlayer::OnRetrace() {
   }
 }
 
-bool ReferencePlayer::Noticed(int n) const {
-  const std::int64_t seen = seenAt_[static_cast<std::size_t>(n)];
-  return seen >= 0 && time_ - seen >= settings_.reactionFrames;
-}
-
-bool ReferencePlayer::Alive(int n) const {
-  const Gubbo& g = play().gubbos.Record(n);
-  return g.InLevel() && g.Job != gameplay::Dying;
+const ReferencePlayer::Sighting* ReferencePlayer::Find(int id) const {
+  for (const Sighting& s : sightings_)
+    if (s.id == id) return &s;
+  return nullptr;
 }
 
 bool ReferencePlayer::InView(int worldX) const {
-  const int sx = worldX - play().ScrollX;
+  const int sx = worldX - scrollX_;
   return sx >= kViewMargin && sx < 320 - kViewMargin;
 }
 
@@ -136,40 +260,29 @@ int ReferencePlayer::ChooseTarget() const {
   const int cx = p.ComputerX + 20, cy = p.ComputerY + 23;
   int best = 0;
   int bestScore = 1 << 30;
-  for (int n = 1; n <= kGubboCount; ++n) {
-    if (!Alive(n) || !Noticed(n)) continue;
-    const Gubbo& g = p.gubbos.Record(n);
-    // The oldest gubbo has usually come farthest; builders open the way for the rest, and a
-    // gubbo next to the computer is the last chance.
-    int score = n * 4;
-    if (g.Job == gameplay::BuildRight || g.Job == gameplay::BuildLeft) score -= 60;
-    if (std::abs(g.X + 9 - cx) + std::abs(g.Y + 9 - cy) < 110) score -= 400;
-    if (!InView(g.X + 9)) score += 30;
+  for (const Sighting& s : sightings_) {
+    if (s.age < settings_.reactionFrames || !InView(s.x)) continue;
+    // The gubbo followed longest has usually come farthest; one next to the computer is the
+    // last chance.
+    int score = -s.age;
+    if (std::abs(s.x - cx) + std::abs(s.y - cy) < 110) score -= 4000;
     if (score < bestScore) {
       bestScore = score;
-      best = n;
+      best = s.id;
     }
   }
   return best;
 }
 
-int ReferencePlayer::CrowdAround(int n) const {
-  const Gubbo& centre = play().gubbos.Record(n);
-  int count = 0;
-  for (int m = 1; m <= kGubboCount; ++m) {
-    if (!Alive(m)) continue;
-    const Gubbo& g = play().gubbos.Record(m);
-    // A blast reaches 24 columns either side; leave room for the crowd to move meanwhile.
-    if (std::abs(g.X - centre.X) <= 18 && std::abs(g.Y - centre.Y) <= 8) ++count;
-  }
-  return count;
+int ReferencePlayer::GubbosIn(const Sighting& s) const {
+  return std::max(1, (s.pixels + pixelsPerGubbo_ / 2) / pixelsPerGubbo_);
 }
 
-int ReferencePlayer::StillToStop() const {
+int ReferencePlayer::CrowdAround(const Sighting& centre) const {
   int count = 0;
-  for (int n = 1; n <= kGubboCount; ++n) {
-    const Gubbo& g = play().gubbos.Record(n);
-    if (g.Used && (g.Init > 0 || g.Job != gameplay::Dying)) ++count;
+  for (const Sighting& s : sightings_) {
+    // A blast reaches 24 columns either side; leave room for the crowd to move meanwhile.
+    if (std::abs(s.x - centre.x) <= 18 && std::abs(s.y - centre.y) <= 8) count += GubbosIn(s);
   }
   return count;
 }
@@ -181,21 +294,24 @@ void ReferencePlayer::ChoosePlan() {
   if (target == 0) return;
   // The biggest crowd on the ground, for a mine dropped into it or a bomb.
   int crowd = 0, crowdSize = 0;
-  for (int n = 1; n <= kGubboCount; ++n) {
-    if (!Alive(n) || !Noticed(n)) continue;
-    const std::uint8_t job = p.gubbos.Record(n).Job;
-    if (job != gameplay::WalkLeft && job != gameplay::WalkRight) continue;
-    const int size = CrowdAround(n);
+  for (const Sighting& s : sightings_) {
+    if (s.age < settings_.reactionFrames || !InView(s.x) || s.vy != 0) continue;
+    const int size = CrowdAround(s);
     if (size > crowdSize) {
-      crowd = n;
+      crowd = s.id;
       crowdSize = size;
     }
   }
   const int shots = ammo[gameplay::kMachineGun] + ammo[gameplay::kGun];
+  // Gubbos still to stop: the ones out (the panel's count) and the ones the hatch has yet to
+  // let out, one every ten frames.
+  const int count = shell::Level(p.Level).GubboCount;
+  const int entered = std::clamp((static_cast<int>(p.FrameCount) - 8) / 10, 0, count);
+  const int stillToStop = p.OutCount + count - entered;
   // Fewer rounds than gubbos still to stop (less the ones the level can spare): every blast
   // that takes two is worth it.
   const int spare = p.GubbosNeeded - 1 - p.InCount;
-  const bool short_ = shots < StillToStop() - spare;
+  const bool short_ = shots < stillToStop - spare;
   const int explosives = ammo[gameplay::kMine] + ammo[gameplay::kBomb];
   if (explosives > 0 && crowd != 0 && (crowdSize >= 3 || (crowdSize >= 2 && short_))) {
     Choose(ammo[gameplay::kMine] > 0 ? Plan::Mine : Plan::Bomb, crowd,
@@ -212,11 +328,19 @@ void ReferencePlayer::ChoosePlan() {
   }
 }
 
+int ReferencePlayer::Wobble() {
+  hand_ = hand_ * 1664525u + 1013904223u;
+  const int span = 2 * settings_.aimError + 1;
+  return static_cast<int>((hand_ >> 16) % static_cast<std::uint32_t>(span)) - settings_.aimError;
+}
+
 void ReferencePlayer::Choose(Plan plan, int target, std::uint8_t weapon) {
   plan_ = plan;
   target_ = target;
   weapon_ = weapon;
   placed_ = false;
+  aimDx_ = Wobble();
+  aimDy_ = Wobble();
   if (stats_.targetChoices > 0) {
     stats_.closestChoices =
         std::min<int>(stats_.closestChoices, static_cast<int>(time_ - chosenAt_));
@@ -249,35 +373,49 @@ HandGoal ReferencePlayer::MiniMapGoal(int worldX) const {
 
 HandGoal ReferencePlayer::GoalFor() {
   const gameplay::Play& p = play();
+  const Sighting* aimed = Find(target_);
   bool valid = false;
   switch (plan_) {
     case Plan::Shoot:
-      valid = Alive(target_) && p.Ammo[weapon_] > 0;
+      valid = aimed != nullptr && p.Ammo[weapon_] > 0;
       break;
     case Plan::Mine:
     case Plan::Bomb:
-      valid = !placed_ && p.Ammo[weapon_] > 0 && Alive(target_);
+      valid = !placed_ && p.Ammo[weapon_] > 0 && aimed != nullptr;
       break;
     case Plan::None:
       break;
   }
   if (!valid) plan_ = Plan::None;
-  if (plan_ == Plan::None && time_ - chosenAt_ >= settings_.decisionFrames) ChoosePlan();
+  const bool mayChoose = time_ - chosenAt_ >= settings_.decisionFrames;
+  if (plan_ == Plan::None && mayChoose) ChoosePlan();
   if (plan_ == Plan::None) {
+    // Nothing to shoot here: the mini-map shows where the others are.
+    if (mayChoose && !onMap_.empty()) {
+      const int cx = p.ComputerX + 20;
+      auto nearest = std::min_element(onMap_.begin(), onMap_.end(), [&](auto a, auto b) {
+        return std::abs(a.first - cx) < std::abs(b.first - cx);
+      });
+      if (!InView(nearest->first)) return MiniMapGoal(nearest->first);
+    }
     HandGoal rest;
     rest.x = pointerX_;
     rest.y = pointerY_;
     return rest;
   }
   if (p.SelectedWeapon != weapon_) return ButtonGoal(weapon_);
-  // A shot leads its gubbo by one step; a mine or bomb goes down in the middle of the crowd.
-  const Gubbo& aimed = p.gubbos.Record(target_);
-  auto [aimX, aimY] = plan_ == Plan::Shoot ? Lead(aimed) : std::pair{aimed.X + 9, aimed.Y + 9};
+  aimed = Find(target_);
+  // A shot leads its gubbo; a mine or bomb goes down in the middle of the crowd.
+  int aimX = aimed->x + aimDx_, aimY = aimed->y + aimDy_;
+  if (plan_ == Plan::Shoot) {
+    aimX += kLeadSteps * aimed->vx;
+    aimY += kLeadSteps * aimed->vy;
+  }
   aimY = std::clamp(aimY, 0, 149);
   if (!InView(aimX)) return MiniMapGoal(aimX);
   HandGoal g;
   g.kind = plan_ == Plan::Shoot ? HandGoal::Kind::Shoot : HandGoal::Kind::Place;
-  g.x = aimX - p.ScrollX;
+  g.x = aimX - scrollX_;
   g.y = aimY;
   g.press = true;
   g.hold = weapon_ == gameplay::kMachineGun ? settings_.tapFrames : settings_.clickFrames;
@@ -285,10 +423,67 @@ HandGoal ReferencePlayer::GoalFor() {
   return g;
 }
 
-HandGoal ReferencePlayer::FinaleGoal() {
+HandGoal ReferencePlayer::OneTrickGoal() {
   const gameplay::Play& p = play();
-  // Waiting for the row to wake, the hand hovers over the machine gun's button.
-  if (!p.FiringEnabled) {
+  HandGoal rest;
+  rest.x = pointerX_;
+  rest.y = pointerY_;
+  const int hatchMiddle = p.HatchX + 19;
+  if (!haveSpot_) {
+    // Watch the hatch until the first gubbo has come down and stands.
+    for (const Sighting& s : sightings_) {
+      if (s.age >= 3 && s.vy == 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > p.HatchY) {
+        haveSpot_ = true;
+        spotX_ = s.x;
+        spotY_ = s.y;
+        Choose(Plan::Mine, 0, gameplay::kMine);
+        break;
+      }
+    }
+    if (!haveSpot_) return rest;
+  }
+  const auto& ammo = p.Ammo;
+  const std::uint8_t weapon = ammo[gameplay::kMine] > 0   ? gameplay::kMine
+                              : ammo[gameplay::kBomb] > 0 ? gameplay::kBomb
+                                                          : gameplay::kNoWeapon;
+  if (weapon == gameplay::kNoWeapon) return rest;
+  if (!InView(spotX_)) return MiniMapGoal(spotX_);
+  if (p.SelectedWeapon != weapon) return ButtonGoal(weapon);
+  bool fire = false;
+  if (weapon == gameplay::kMine) {
+    // A new mine as soon as the last one has gone off (the one laid before it is gone from
+    // the spot).
+    const auto screen = machine_.presentedPixels();
+    bool mineThere = false;
+    for (int y = std::max(0, spotY_ - 14); y <= std::min(149, spotY_ + 14) && !mineThere; ++y)
+      for (int x = spotX_ - scrollX_ - 12; x <= spotX_ - scrollX_ + 12; ++x) {
+        if (x < 0 || x >= kScreenW) continue;
+        const std::uint8_t c = screen[static_cast<std::size_t>(y * kScreenW + x)];
+        if (mineColour_[c]) {
+          mineThere = true;
+          break;
+        }
+      }
+    fire = !mineThere && time_ - armedAt_ >= 20;
+  } else {
+    // A bomb for a gubbo seen dropping towards the spot, timed to go off as it lands.
+    for (const Sighting& s : sightings_)
+      if (s.vy > 0 && std::abs(s.x - spotX_) <= 10 && s.y < spotY_) fire = true;
+    fire = fire && time_ - armedAt_ >= 14;
+  }
+  HandGoal g;
+  g.kind = HandGoal::Kind::Place;
+  g.x = spotX_ - scrollX_;
+  g.y = std::clamp(spotY_, 0, 149);
+  g.press = fire;
+  g.hold = settings_.clickFrames;
+  g.tolerance = 2;
+  return g;
+}
+
+HandGoal ReferencePlayer::FinaleGoal() {
+  // The row wakes and shows itself: until then the hand hovers over the machine gun's button.
+  if (sightings_.size() < 2 && plan_ == Plan::None) {
     HandGoal g = ButtonGoal(gameplay::kMachineGun);
     g.press = false;
     return g;
@@ -302,14 +497,13 @@ HandGoal ReferencePlayer::FinaleGoal() {
     g.press = false;
     return g;
   }
+  const gameplay::Play& p = play();
   if (p.SelectedWeapon != gameplay::kMachineGun) return ButtonGoal(gameplay::kMachineGun);
   int left = 1 << 30, right = -(1 << 30), row = 0, alive = 0;
-  for (int n = 1; n <= kGubboCount; ++n) {
-    if (!Alive(n)) continue;
-    const Gubbo& g = p.gubbos.Record(n);
-    left = std::min(left, g.X + 9);
-    right = std::max(right, g.X + 9);
-    row += g.Y + 9;
+  for (const Sighting& s : sightings_) {
+    left = std::min(left, s.x);
+    right = std::max(right, s.x);
+    row += s.y;
     ++alive;
   }
   HandGoal g;
@@ -319,16 +513,16 @@ HandGoal ReferencePlayer::FinaleGoal() {
     g.y = pointerY_;
     return g;
   }
-  row /= alive;
+  row = row / alive + aimDy_;
   // Sweep at a pace that leaves each box under the crosshair for two or three frames.
   constexpr int kSweepSpeed = 7;
-  const int sx = pointerX_ + p.ScrollX;
+  const int sx = pointerX_ + scrollX_;
   if (sweepDir_ == 0) sweepDir_ = sx <= (left + right) / 2 ? 1 : -1;
   if (sweepDir_ > 0 && sx >= right + 6) sweepDir_ = -1;
   if (sweepDir_ < 0 && sx <= left - 6) sweepDir_ = 1;
   const int onRow = std::abs(pointerY_ - row) <= 4;
   int tx = onRow ? sx + sweepDir_ * kSweepSpeed : (sweepDir_ > 0 ? left - 6 : right + 6);
-  g.x = std::clamp(tx - p.ScrollX, 1, 318);
+  g.x = std::clamp(tx - scrollX_, 1, 318);
   g.y = row;
   g.press = onRow && sx >= left - 10 && sx <= right + 10;
   return g;

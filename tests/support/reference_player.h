@@ -1,13 +1,17 @@
 // A player for tests: it watches a running attempt the way a person watches the screen and
-// answers only through the machine's mouse, at a person's speed. It never writes
-// game state.
+// answers only through the machine's mouse, at a person's speed. It finds the gubbos in the
+// picture on the screen (the view and the mini-map), never in the gubbo table; what it reads
+// besides is what the panel prints (ammunition, the chosen weapon, the count of gubbos in).
+// It never writes game state.
 //
-//   ReferencePlayer player(machine, program);
+//   ReferencePlayer player(machine, program, ReferencePlayerSettings::Casual());
 //   machine.onRetrace = [&](std::int64_t) { player.OnRetrace(); };
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gameplay/play_loop.h"
 #include "platform/headless/headless_machine.h"
@@ -20,15 +24,30 @@ struct ReferencePlayerSettings {
   int pointerSpeed = 14;
   // Frames at least between choosing one target and choosing the next (about 7 a second).
   int decisionFrames = 10;
-  // A gubbo that has just come out of the hatch is noticed this many frames later (a fifth
-  // of a second).
+  // A gubbo that has just come into sight is noticed this many frames later (a fifth of a
+  // second).
   int reactionFrames = 15;
   // Frames the button stays down: a tap on the machine gun (each frame down fires a round),
   // and every other click.
-  int tapFrames = 2;
+  int tapFrames = 1;
   int clickFrames = 3;
   // Frames the button stays up at least between two presses.
   int gapFrames = 2;
+  // Each aim lands up to this many pixels off the point meant, in either direction.
+  int aimError = 1;
+  // Drops every bomb and mine on the spot where the gubbos land below the hatch, and does
+  // nothing else.
+  bool oneTrick = false;
+  // Seeds the hand's unsteadiness.
+  std::uint32_t handSeed = 1;
+
+  // About 0.3 s to react, two actions a second, aim within 4 pixels.
+  static ReferencePlayerSettings Casual();
+  // The default: quick, steady, seven choices a second.
+  static ReferencePlayerSettings Good();
+  static ReferencePlayerSettings OneTrick();
+  // "casual", "good", "one-trick"; anything else is the good player.
+  static ReferencePlayerSettings Named(const std::string& name);
 };
 
 // A screen point the hand moves to, and whether it presses there.
@@ -60,24 +79,37 @@ class ReferencePlayer {
   };
   const Stats& stats() const { return stats_; }
 
+  // A gubbo as the screen shows it: a patch of gubbo colours, world coordinates of its
+  // middle, followed from frame to frame.
+  struct Sighting {
+    int id = 0;
+    int x = 0, y = 0;
+    int vx = 0, vy = 0;  // movement per frame since it was last seen
+    int pixels = 0;      // gubbo-coloured pixels: several gubbos in one place make one big patch
+    int age = 0;         // frames it has been followed
+  };
+  const std::vector<Sighting>& sightings() const { return sightings_; }
+
  private:
   enum class Plan { None, Shoot, Mine, Bomb };
 
   const gameplay::Play& play() const { return program_.play; }
-  bool Noticed(int n) const;
-  bool Alive(int n) const;
+  void LearnGubboColours();
+  void Look();
+  const Sighting* Find(int id) const;
   bool InView(int worldX) const;
   int ChooseTarget() const;
-  // Gubbos a blast at gubbo n would take along, n included.
-  int CrowdAround(int n) const;
-  // Gubbos waiting behind the hatch or in the level and not yet hit.
-  int StillToStop() const;
+  // Gubbos a blast at this sighting would take along, itself included.
+  int CrowdAround(const Sighting& s) const;
+  int GubbosIn(const Sighting& s) const;
   void ChoosePlan();
   HandGoal GoalFor();
+  HandGoal OneTrickGoal();
   HandGoal FinaleGoal();
   HandGoal ButtonGoal(std::uint8_t weapon) const;
   HandGoal MiniMapGoal(int worldX) const;
   void Choose(Plan plan, int target, std::uint8_t weapon);
+  int Wobble();
   void MoveTowards(int x, int y);
   void Press(int hold);
   void Release();
@@ -85,6 +117,7 @@ class ReferencePlayer {
   platform::HeadlessMachine& machine_;
   const shell::Program& program_;
   ReferencePlayerSettings settings_;
+  std::uint32_t hand_;
 
   std::int64_t time_ = 0;  // retraces seen during the attempt
   bool started_ = false;
@@ -96,15 +129,27 @@ class ReferencePlayer {
   std::uint32_t lastFrame_ = 0;
   int frozenFor_ = 0;
 
-  // First retrace at which each record was seen in the level (-1: not yet).
-  std::array<std::int64_t, gameplay::kGubboCount + 1> seenAt_{};
+  // What a gubbo looks like: colours of its walking and falling frames that no other moving
+  // thing uses; and how many of them a single gubbo shows.
+  std::array<bool, 256> gubboColour_{};
+  int pixelsPerGubbo_ = 1;
+  std::array<bool, 256> mineColour_{};
+  std::vector<Sighting> sightings_;
+  std::vector<std::pair<int, int>> onMap_;  // world points where the mini-map shows gubbos
+  int nextId_ = 1;
+  int scrollX_ = 0;
 
   Plan plan_ = Plan::None;
   int target_ = 0;
   std::uint8_t weapon_ = gameplay::kNoWeapon;
   std::int64_t chosenAt_ = -1000;
   bool placed_ = false;
+  int aimDx_ = 0, aimDy_ = 0;
   int sweepDir_ = 0;
+  // The one trick: where the first gubbo was seen to land, and when the spot was last armed.
+  bool haveSpot_ = false;
+  int spotX_ = 0, spotY_ = 0;
+  std::int64_t armedAt_ = -1000;
 
   Stats stats_;
 };
