@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "shell/level_table.h"
+#include "gameplay/level_table.h"
 
 namespace gubbos::testing {
 
@@ -305,7 +305,7 @@ void ReferencePlayer::ChoosePlan() {
   const int shots = ammo[gameplay::kMachineGun] + ammo[gameplay::kGun];
   // Gubbos still to stop: the ones out (the panel's count) and the ones the hatch has yet to
   // let out, one every ten frames.
-  const int count = shell::Level(p.Level).GubboCount;
+  const int count = gameplay::Level(p.Level).GubboCount;
   const int entered = std::clamp((static_cast<int>(p.FrameCount) - 8) / 10, 0, count);
   const int stillToStop = p.OutCount + count - entered;
   // Fewer rounds than gubbos still to stop (less the ones the level can spare): every blast
