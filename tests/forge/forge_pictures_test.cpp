@@ -12,6 +12,7 @@
 #include "graphics/image.h"
 #include "palette.h"
 #include "platform/headless/headless_machine.h"
+#include "support/scratch_dir.h"
 
 namespace gubbos::forge::testing {
 namespace {
@@ -189,15 +190,13 @@ TEST_P(LevelPlacesTest, HatchSpawnAndComputerWork) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPlacesTest, ::testing::Range(1, 11));
 
 TEST(ForgePictures, TwoRunsWriteTheSameBytes) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("gubbos-forge-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const gubbos::testing::ScratchDir scratch;
+  const std::filesystem::path& dir = scratch.path();
   std::string command = std::string(GUBBOS_FORGE_BIN) + " " + dir.string() + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const std::string& name : AllPictureFiles())
     EXPECT_EQ(ReadBytes(dir / name), ReadBytes(std::filesystem::path(GUBBOS_DATA_DIR) / name))
         << name;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

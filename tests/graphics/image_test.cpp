@@ -294,6 +294,7 @@ TEST_F(ImageTest, ReadErrorEndsTheProgramWithDiskReadError) {
 
 #include "grf_codec.h"
 #include "platform/headless/headless_machine.h"
+#include "support/scratch_dir.h"
 
 namespace gubbos::graphics {
 namespace {
@@ -329,8 +330,7 @@ TEST(GrfWithForge, EncodedPicturesDecodeExactly) {
 class HeadlessImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::path(::testing::TempDir()) / "gubbos_graphics_image";
-    std::filesystem::create_directories(dir);
+    dir = scratch.path();
     std::vector<std::uint8_t> row(320);
     GrfBytes grf('1', 320, 100, 0x0F);
     for (int r = 0; r < 100; ++r) {
@@ -347,6 +347,7 @@ class HeadlessImageTest : public ::testing::Test {
     options.fileFaults.push_back({"ROWS.GRF", kind, after});
     return options;
   }
+  gubbos::testing::ScratchDir scratch;
   std::filesystem::path dir;
 };
 

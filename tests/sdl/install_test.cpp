@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/scratch_dir.h"
 #include "x_session.h"
 
 namespace {
@@ -22,16 +23,13 @@ class InstallTest : public ::testing::Test {
     if (!gubbos::testing::HaveProgram("cmake")) {
       GTEST_SKIP() << "no cmake";
     }
-    prefix = fs::temp_directory_path() / ("gubbos-install-" + std::to_string(getpid()));
-    fs::remove_all(prefix);
+    prefix = scratch.path() / "prefix";
     const fs::path buildDir = fs::path(GUBBOS_GAME_BIN).parent_path();
     const std::string log = gubbos::testing::RunCommand(
         "cmake --install '" + buildDir.string() + "' --prefix '" + prefix.string() + "' 2>&1");
     ASSERT_TRUE(fs::exists(prefix / "bin/gubbos")) << log;
   }
-  void TearDown() override {
-    if (!prefix.empty()) fs::remove_all(prefix);
-  }
+  gubbos::testing::ScratchDir scratch;
   fs::path prefix;
 };
 

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,11 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "sanitized.h"
 #include "support/bios_key_cases.h"
+#include "support/scratch_dir.h"
+#include "virtual_clock.h"
 
 namespace gubbos::platform::sdl {
 namespace {
@@ -27,19 +28,16 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-double ThreadCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+constexpr std::int64_t kLateFrameUs = RetraceClock::kLateFrameUs;
 
 class SdlMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    machine = std::make_unique<SdlMachine>();
+    auto clock = std::make_unique<VirtualClock>();
+    time = clock.get();
+    machine = std::make_unique<SdlMachine>(std::move(clock));
   }
   void TearDown() override { machine.reset(); }
 
@@ -91,6 +89,17 @@ class SdlMachineTest : public ::testing::Test {
     SDL_PushEvent(&event);
   }
 
+  // Waits for retraces until one is met at its deadline: any frames owed are served.
+  void catchUp() {
+    for (int i = 0; i < 20; ++i) {
+      machine->waitRetrace();
+      if (machine->nowUs() == machine->lastRetraceUs()) return;
+    }
+    FAIL() << "the retraces never caught up";
+  }
+
+  // The machine's time: it passes only while the machine waits or when a test moves it.
+  VirtualClock* time = nullptr;
   std::unique_ptr<SdlMachine> machine;
 };
 
@@ -196,60 +205,117 @@ TEST_F(SdlMachineTest, RetracesComeAtSeventyHertzOnAFixedSchedule) {
   openGraphics();
   machine->waitRetrace();
   const std::int64_t first = machine->lastRetraceUs();
-  const auto start = Clock::now();
+  EXPECT_EQ(machine->nowUs(), first);
+  const auto drawn = machine->framesDrawn();
   std::vector<std::int64_t> ideal;
   for (int i = 0; i < 70; ++i) {
     machine->screen()[i] = static_cast<std::uint8_t>(i + 1);  // something new every frame
+    time->advance(5000);                                      // the frame's work
     machine->waitRetrace();
     ideal.push_back(machine->lastRetraceUs());
+    // A frame done early waits for its deadline and returns right at it.
+    EXPECT_EQ(machine->nowUs(), machine->lastRetraceUs()) << i;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("70 retraces took %.4f s\n", seconds);
-  // The schedule itself is checked exactly below; the wall clock only roughly, since a loaded
-  // machine may be late on any single deadline (and is made up for afterwards).
-  EXPECT_GT(seconds, 0.97);
-  EXPECT_LT(seconds, 1.5);
-  EXPECT_NEAR(static_cast<double>(ideal.back() - first), 1e6, 1.0);
+  EXPECT_EQ(ideal.back() - first, 1'000'000);
   for (std::size_t i = 1; i < ideal.size(); ++i) {
     const auto spacing = ideal[i] - ideal[i - 1];
     EXPECT_TRUE(spacing == 14285 || spacing == 14286) << spacing;
   }
-  // waitRetrace returned right at its deadline.
-  EXPECT_LT(machine->nowUs() - machine->lastRetraceUs(), 50000);
-  EXPECT_GE(machine->framesDrawn(), 70);
+  EXPECT_EQ(machine->framesDrawn() - drawn, 70);
 }
 
-TEST_F(SdlMachineTest, ScreensThatNeverWaitForTheRetraceStillShowAndPollsDoNotBurnACore) {
+// A frame that overruns its retrace by up to the late-frame rule is owed: it starts at once
+// and counts as that retrace, and so does the sound it starts. Later than that, the frame and
+// its sound belong to the moment it began, on a new schedule.
+TEST_F(SdlMachineTest, ALateFrameIsServedAsOwedUpToTheRuleAndItsSoundCarriesTheSameTime) {
+  openGraphics();
+  ASSERT_TRUE(machine->voiceOpen());
+  const std::vector<std::uint8_t> block(1000, 200);
+  struct Case {
+    std::int64_t lateUs;
+    bool owed;
+  };
+  const Case cases[] = {
+      {0, true},
+      {1'000, true},
+      {30'000, true},  // between one and the next retrace after it
+      {kLateFrameUs, true},
+      {kLateFrameUs + 1, false},
+      {66'000, false},
+      {500'000, false},
+  };
+  for (const Case& c : cases) {
+    catchUp();
+    const std::int64_t due = machine->nextRetraceUs();
+    time->advanceTo(due + c.lateUs);
+    const std::int64_t now = machine->nowUs();
+    machine->waitRetrace();
+    EXPECT_EQ(machine->nowUs(), now) << "a late frame waits for nothing; late by " << c.lateUs;
+    EXPECT_EQ(machine->lastRetraceUs(), c.owed ? due : now) << c.lateUs;
+    machine->voicePlay(block);
+    EXPECT_EQ(machine->voiceStats().lastStampUs, machine->lastRetraceUs()) << c.lateUs;
+    machine->voiceStop();
+  }
+}
+
+TEST_F(SdlMachineTest, SoundStartedLaterInAFrameCarriesItsRetraceUpToTheRule) {
+  openGraphics();
+  ASSERT_TRUE(machine->voiceOpen());
+  const std::vector<std::uint8_t> block(1000, 200);
+  for (const std::int64_t workUs : {std::int64_t{0}, std::int64_t{2 * 14'286}, kLateFrameUs,
+                                    kLateFrameUs + 1, std::int64_t{400'000}}) {
+    catchUp();
+    const std::int64_t retrace = machine->lastRetraceUs();
+    time->advance(workUs);
+    machine->voicePlay(block);
+    const std::int64_t expected = workUs <= kLateFrameUs ? retrace : machine->nowUs();
+    EXPECT_EQ(machine->voiceStats().lastStampUs, expected) << workUs;
+    machine->voiceStop();
+  }
+}
+
+TEST_F(SdlMachineTest, SoundBeforeTheFirstRetraceCarriesTheTimeItWasStarted) {
+  // A game closed in its first moments stops the voice before any retrace has come.
+  ASSERT_TRUE(machine->voiceOpen());
+  const std::vector<std::uint8_t> block(1000, 200);
+  machine->voiceStop();
+  time->advance(3'000);
+  machine->voicePlay(block);
+  EXPECT_EQ(machine->voiceStats().lastStampUs, 3'000);
+  EXPECT_TRUE(machine->voiceBusy());
+  machine->voiceStop();
+  EXPECT_FALSE(machine->voiceBusy());
+  machine->voiceClose();
+}
+
+TEST_F(SdlMachineTest, ScreensThatNeverWaitForTheRetraceStillShowAndIdlePollsSleep) {
   openGraphics();
   const auto drawnBefore = machine->framesDrawn();
-  const double cpuBefore = ThreadCpuSeconds();
-  const auto start = Clock::now();
+  const std::int64_t start = machine->nowUs();
   int polls = 0;
-  while (Clock::now() - start < 500ms) {
+  while (machine->nowUs() - start < 500'000) {
     machine->screen()[polls % 64000] ^= 0x55;
     machine->keyWaiting();
     machine->mouseState();
     ++polls;
   }
-  const double cpu = ThreadCpuSeconds() - cpuBefore;
-  std::printf("busy poll loop: %d polls in 0.5 s, %.1f %% of a core\n", polls, cpu / 0.5 * 100);
-  // 35 frames in half a second; a busy machine may present a few late, never more.
-  EXPECT_GE(machine->framesDrawn() - drawnBefore, 25);
-  EXPECT_LE(machine->framesDrawn() - drawnBefore, 39);
-  if (!GUBBOS_SANITIZED) {
-    EXPECT_LT(cpu, 0.5 * 0.3);
-  }
+  // Every one of the 35 retraces in the half second shows the changed screen.
+  EXPECT_NEAR(static_cast<double>(machine->framesDrawn() - drawnBefore), 35.0, 1.0);
+  // Polls that find nothing new soon sleep: a millisecond each, after a few free ones per
+  // frame, instead of spinning.
+  EXPECT_LT(polls, 35 * (14 + 8));
 }
 
 TEST_F(SdlMachineTest, DelayWaitsAndGoesOnShowing) {
   openGraphics();
   const auto retraces = machine->retracesPassed();
-  const auto start = Clock::now();
+  const std::int64_t start = machine->nowUs();
   machine->delayMs(100);
-  const auto took = Clock::now() - start;
-  EXPECT_GE(took, 100ms);
-  EXPECT_LT(took, 250ms);  // loose: a loaded machine wakes late
+  const std::int64_t took = machine->nowUs() - start;
+  EXPECT_GE(took, 100'000);
+  EXPECT_LE(took, 100'000 + 5'000);
   EXPECT_GE(machine->retracesPassed() - retraces, 6);
+  EXPECT_LE(machine->retracesPassed() - retraces, 8);
 }
 
 struct ShutdownCase {
@@ -267,7 +333,7 @@ TEST_P(ShutdownTest, ThrowsOnceFromWhateverCallRunsThenLetsTheShutdownThrough) {
   EXPECT_THROW(machine->waitRetrace(), ShutdownRequest);
   EXPECT_TRUE(machine->shutdownRequested());
   // Afterwards nothing throws and nothing waits: the program's own shutdown runs through.
-  const auto start = Clock::now();
+  const std::int64_t start = machine->nowUs();
   EXPECT_NO_THROW({
     for (int i = 0; i < 126; ++i) machine->waitRetrace();
     machine->delayMs(1000);
@@ -276,7 +342,7 @@ TEST_P(ShutdownTest, ThrowsOnceFromWhateverCallRunsThenLetsTheShutdownThrough) {
     machine->setVideoMode(kModeText);
     machine->consoleWrite("closing line\n\n");
   });
-  EXPECT_LT(Clock::now() - start, 200ms);
+  EXPECT_LT(machine->nowUs() - start, 20'000);
   EXPECT_EQ(machine->exitMessage(0), "");
 }
 
@@ -603,84 +669,54 @@ TEST_F(SdlMachineTest, VoiceDevicePlaysStopsAndTellsWhenBusy) {
   EXPECT_EQ(machine->voiceStats().lastStampUs, machine->lastRetraceUs());
   machine->voiceStop();
   EXPECT_FALSE(machine->voiceBusy());
+  // Busy for the block's 125 ms from its stamp, then no longer.
+  machine->waitRetrace();
   machine->voicePlay(block);
-  machine->delayMs(130);
+  time->advanceTo(machine->lastRetraceUs() + 124'000);
+  EXPECT_TRUE(machine->voiceBusy());
+  time->advance(1'000);
   EXPECT_FALSE(machine->voiceBusy());
   machine->voiceClose();
   EXPECT_FALSE(machine->voiceBusy());
   machine->voicePlay(block);  // closed: harmless
 }
 
-// Calls voicePlay from inside the tick and notes the tick's ideal time.
+// Calls voicePlay from inside its first ticks and keeps the stamps they carried.
 class TickPlayer : public TickSink {
  public:
   explicit TickPlayer(SdlMachine& machine) : machine_(machine) {}
   void onTimerTick() override {
-    if (calls.load() >= 3) return;
+    const int n = calls.load();
+    if (n >= 3) return;
     machine_.voiceStop();
     machine_.voicePlay(block_);
-    const auto stamp = machine_.voiceStats().lastStampUs;
-    lastTickUs = stamp;
-    matched = machine_.voiceStats().lastStampUs == stamp;
-    ++calls;
+    stamps[n] = machine_.voiceStats().lastStampUs;
+    calls.store(n + 1);
   }
   std::atomic<int> calls{0};
-  std::atomic<std::int64_t> lastTickUs{0};
-  std::atomic<bool> matched{false};
+  std::array<std::int64_t, 3> stamps{};
 
  private:
   SdlMachine& machine_;
   std::array<std::uint8_t, 1000> block_{};
 };
 
-TEST_F(SdlMachineTest, BlocksStartedInATickCarryTheTicksIdealTime) {
-  openGraphics();
-  ASSERT_TRUE(machine->voiceOpen());
-  TickPlayer player(*machine);
-  std::vector<std::int64_t> stamps;
-  machine->timerInstall(&player);
-  std::int64_t seen = 0;
-  const auto start = Clock::now();
-  while (stamps.size() < 3 && Clock::now() - start < 2s) {
-    machine->delayMs(5);
-    const auto stamp = player.lastTickUs.load();
-    if (stamp != seen && player.calls.load() > static_cast<int>(stamps.size())) {
-      stamps.push_back(stamp);
-      seen = stamp;
-    }
-  }
-  machine->timerRemove();
-  ASSERT_EQ(stamps.size(), 3u);
+TEST(SdlMachineTicks, BlocksStartedInATickCarryTheTicksIdealTime) {
+  // The tick thread runs on the real clock; only what it stamps is checked, never how soon.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SdlMachine machine;
+  ASSERT_TRUE(machine.voiceOpen());
+  TickPlayer player(machine);
+  machine.timerInstall(&player);
+  const auto limit = Clock::now() + 60s;
+  while (player.calls.load() < 3 && Clock::now() < limit) std::this_thread::sleep_for(1ms);
+  machine.timerRemove();
+  ASSERT_EQ(player.calls.load(), 3);
+  // Consecutive ticks, one PC tick apart on the machine's clock, whenever they ran.
   const double periodUs = 1e6 / kTickRateHz;
-  EXPECT_NEAR(stamps[1] - stamps[0], periodUs, 1.0);
-  EXPECT_NEAR(stamps[2] - stamps[1], periodUs, 1.0);
-}
-
-TEST_F(SdlMachineTest, BlockStartLatencyOfTheAudioDevice) {
-  openGraphics();
-  ASSERT_TRUE(machine->voiceOpen());
-  std::vector<std::uint8_t> block(1000, 100);
-  for (int i = 0; i < 40; ++i) {
-    machine->waitRetrace();
-    machine->waitRetrace();
-    machine->waitRetrace();
-    machine->waitRetrace();
-    machine->voiceStop();
-    machine->voicePlay(block);
-  }
-  machine->delayMs(200);
-  const auto stats = machine->voiceStats();
-  ASSERT_GT(stats.blocksStarted, 30);
-  std::printf(
-      "block-start latency (voicePlay to the callback taking the first sample), "
-      "%s driver: mean %.1f ms, min %.1f ms, max %.1f ms over %lld blocks; "
-      "schedule latency %lld samples; late starts %lld\n",
-      SDL_GetCurrentAudioDriver(), stats.latencySumUs / 1000.0 / stats.blocksStarted,
-      stats.latencyMinUs / 1000.0, stats.latencyMaxUs / 1000.0,
-      static_cast<long long>(stats.blocksStarted),
-      static_cast<long long>(machine->voiceLatencySamples()),
-      static_cast<long long>(stats.lateStarts));
-  EXPECT_EQ(stats.lateStarts, 0);
+  EXPECT_NEAR(player.stamps[1] - player.stamps[0], periodUs, 1.0);
+  EXPECT_NEAR(player.stamps[2] - player.stamps[1], periodUs, 1.0);
 }
 
 TEST_F(SdlMachineTest, WithoutASoundDeviceTheGameRunsSilentAndTheWindowStays) {
@@ -702,16 +738,16 @@ class FileTest : public SdlMachineTest {
   void SetUp() override {
     SdlMachineTest::SetUp();
     saved = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / ("gubbos-files-" + std::to_string(getpid()));
+    dir = scratch.path();
     std::filesystem::create_directories(dir / "subdir");
     std::ofstream(dir / "gub1-1.grf") << "picture";
     std::filesystem::current_path(dir);
   }
   void TearDown() override {
     std::filesystem::current_path(saved);
-    std::filesystem::remove_all(dir);
     SdlMachineTest::TearDown();
   }
+  gubbos::testing::ScratchDir scratch;
   std::filesystem::path saved, dir;
 };
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/sdl/sdl_machine.h"
-#include "sanitized.h"
 #include "shell/program.h"
 
 namespace gubbos::platform::sdl {
@@ -189,7 +188,9 @@ TEST_F(SoakThreadsTest, ALevelWithItsSoundEffectsPlaysOnTheTickAndAudioThreads) 
   std::uint32_t pauseFrame = 0;
   bool soundOpen = false, pausedFrozen = false, inspectorSeen = false, windowSized = false,
        quitPushed = false;
-  const auto deadline = Clock::now() + std::chrono::seconds(GUBBOS_SANITIZED ? 240 : 90);
+  // Only a limit for a run that went wrong: the play is driven by the retraces that passed,
+  // whatever the computer's speed.
+  const auto deadline = Clock::now() + std::chrono::seconds(400);
 
   int pointerX = 0, pointerY = 0;  // window pixels
   auto moveTo = [&](int x, int y) {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/retrace_clock.h"
+#include "platform/common/retrace_clock.h"
 
 namespace gubbos::platform::sdl {
 namespace {

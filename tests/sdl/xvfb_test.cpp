@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +13,7 @@
 #include <thread>
 
 #include "platform/sdl/sdl_machine.h"
-#include "sanitized.h"
+#include "support/scratch_dir.h"
 #include "x_session.h"
 
 namespace gubbos::platform::sdl {
@@ -23,13 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using gubbos::testing::XvfbServer;
 using Clock = std::chrono::steady_clock;
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class XvfbTest : public ::testing::Test {
  protected:
@@ -54,64 +46,21 @@ class XvfbTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
 
-  // Three seconds of a moving picture at 70 Hz; the share of a core the process used.
-  static double CpuShareAt70Hz(SdlMachine& machine) {
-    machine.setVideoMode(kModeGraphics);
-    for (int i = 0; i < 256; ++i) {
-      machine.dacWriteIndex(static_cast<std::uint8_t>(i));
-      machine.dacWriteData(static_cast<std::uint8_t>(i / 4));
-      machine.dacWriteData(static_cast<std::uint8_t>(63 - i / 4));
-      machine.dacWriteData(static_cast<std::uint8_t>(i % 64));
-    }
-    auto screen = machine.screen();
-    for (int i = 0; i < 10; ++i) machine.waitRetrace();
-    const double cpu = ProcessCpuSeconds();
-    const auto start = Clock::now();
-    for (int frame = 0; frame < 210; ++frame) {
-      for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x)
-          screen[y * kScreenWidth + x] = static_cast<std::uint8_t>(x + y + frame);
-      machine.mouseState();
-      machine.keyWaiting();
-      machine.waitRetrace();
-    }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return (ProcessCpuSeconds() - cpu) / wall;
-  }
-
   static XvfbServer* server;
 };
 
 XvfbServer* XvfbTest::server = nullptr;
 
-TEST_F(XvfbTest, ChoosesTheSoftwareRendererOverASoftwareRasteriserAndStaysCheap) {
-  double chosen = 0;
-  {
-    SdlMachine machine;
-    ASSERT_TRUE(machine.openDisplay());
-    EXPECT_TRUE(machine.realDisplay());
-    EXPECT_EQ(machine.videoDriver(), "x11");
-    EXPECT_EQ(machine.rendererName(), "software");
-    const ViewRect view = machine.viewRect();
-    chosen = CpuShareAt70Hz(machine);
-    std::printf("CPU at 70 Hz under Xvfb, %s renderer, %dx%d picture: %.1f %% of a core\n",
-                machine.rendererName().c_str(), view.w, view.h, chosen * 100);
-  }
-  if (!GUBBOS_SANITIZED) {
-    // For comparison, what the player would pay for OpenGL on the software rasteriser (not
-    // under the sanitizers: Mesa's driver is not built for them).
-    setenv("SDL_RENDER_DRIVER", "opengl", 1);
-    SdlMachine machine;
-    ASSERT_TRUE(machine.openDisplay());
-    if (machine.rendererName() == "opengl") {
-      const double gl = CpuShareAt70Hz(machine);
-      std::printf("CPU at 70 Hz under Xvfb, forced opengl renderer: %.1f %% of a core\n", gl * 100);
-    }
-  }
-  if (!GUBBOS_SANITIZED) {
-    // Well below a core even on a busy machine; the figure itself is printed above.
-    EXPECT_LT(chosen, 0.8);
-  }
+// What it costs is measured by gubbos-sdl-figures; here only the choice.
+TEST_F(XvfbTest, ChoosesTheSoftwareRendererOverASoftwareRasteriser) {
+  SdlMachine machine;
+  ASSERT_TRUE(machine.openDisplay());
+  EXPECT_TRUE(machine.realDisplay());
+  EXPECT_EQ(machine.videoDriver(), "x11");
+  EXPECT_EQ(machine.rendererName(), "software");
+  machine.setVideoMode(kModeGraphics);
+  for (int i = 0; i < 10; ++i) machine.waitRetrace();
+  EXPECT_GE(machine.framesDrawn(), 1);
 }
 
 TEST_F(XvfbTest, PointerMovedByTheServerMapsThroughThePictureAndItsEdges) {
@@ -183,16 +132,13 @@ class GameTest : public XvfbTest {
       GTEST_SKIP() << "no xdotool";
     }
     std::filesystem::create_directories(GUBBOS_DATA_DIR);
-    output = (std::filesystem::temp_directory_path() /
-              ("gubbos-game-" + std::to_string(getpid()) + ".txt"))
-                 .string();
+    output = scratch.file("game.txt");
   }
   void TearDown() override {
     if (pid > 0 && !exited) {
       kill(pid, SIGKILL);
       gubbos::testing::WaitForExit(pid, 5s);
     }
-    if (!output.empty()) std::filesystem::remove(output);
     XvfbTest::TearDown();
   }
   void start() {
@@ -203,7 +149,7 @@ class GameTest : public XvfbTest {
   }
   // The game's window, or 0 if the game ended without one staying up long enough.
   unsigned long waitForWindow() {
-    const auto end = Clock::now() + 15s;
+    const auto end = Clock::now() + 60s;
     while (Clock::now() < end) {
       if (auto code = gubbos::testing::WaitForExit(pid, 0ms)) {
         exited = true;
@@ -224,7 +170,7 @@ class GameTest : public XvfbTest {
   }
   int finish() {
     if (!exited) {
-      auto code = gubbos::testing::WaitForExit(pid, 15s);
+      auto code = gubbos::testing::WaitForExit(pid, 60s);
       EXPECT_TRUE(code.has_value()) << "the game did not end";
       exited = code.has_value();
       exitCode = code.value_or(-1);
@@ -232,6 +178,7 @@ class GameTest : public XvfbTest {
     return exitCode;
   }
 
+  gubbos::testing::ScratchDir scratch;
   std::string output;
   pid_t pid = -1;
   bool exited = false;
@@ -283,29 +230,53 @@ TEST_F(GameTest, ShowsTheTitleWithItsScrollerMoving) {
   start();
   const unsigned long window = waitForWindow();
   ASSERT_NE(window, 0u) << printed();
-  std::this_thread::sleep_for(8s);  // the intro, then the title
-  const auto first = gubbos::testing::GrabWindow(server->display(), window);
-  std::this_thread::sleep_for(400ms);
-  const auto second = gubbos::testing::GrabWindow(server->display(), window);
-  ASSERT_GT(first.width, 0);
-  ASSERT_EQ(first.width, second.width);
-  ASSERT_EQ(first.height, second.height);
-  // The picture fills the window's height at 4:3; the band is rows 170-185 of its 200.
-  const int h = first.height, w = first.width;
-  const int viewW = h * 4 / 3, left = (w - viewW) / 2;
-  int lit = 0, changedAbove = 0, changedInBand = 0;
-  for (int y = 0; y < h; ++y) {
-    const int row = y * 200 / h;
-    for (int x = std::max(0, left); x < std::min(w, left + viewW); ++x) {
-      if (row < 150 && first.at(x, y) != 0) ++lit;
-      if (first.at(x, y) == second.at(x, y)) continue;
-      if (row >= 170 && row <= 185) ++changedInBand;
-      if (row < 160) ++changedAbove;
+  struct Look {
+    bool titleShown = false;
+    int changedInBand = 0, changedAbove = 0;
+  };
+  // Two pictures 400 ms apart. The picture fills the window's height at 4:3; the band is rows
+  // 170-185 of its 200.
+  auto look = [&] {
+    const auto first = gubbos::testing::GrabWindow(server->display(), window);
+    std::this_thread::sleep_for(400ms);
+    const auto second = gubbos::testing::GrabWindow(server->display(), window);
+    Look seen;
+    if (first.width == 0 || first.width != second.width || first.height != second.height)
+      return seen;
+    const int h = first.height, w = first.width;
+    const int viewW = h * 4 / 3, left = (w - viewW) / 2;
+    int lit = 0;
+    for (int y = 0; y < h; ++y) {
+      const int row = y * 200 / h;
+      for (int x = std::max(0, left); x < std::min(w, left + viewW); ++x) {
+        if (row < 150 && first.at(x, y) != 0) ++lit;
+        if (first.at(x, y) == second.at(x, y)) continue;
+        if (row >= 170 && row <= 185) ++seen.changedInBand;
+        if (row < 160) ++seen.changedAbove;
+      }
+    }
+    seen.titleShown = lit > viewW * h / 4;
+    return seen;
+  };
+  // The intro comes first, as long as the computer takes for it; then the title stays.
+  Look seen;
+  const auto end = Clock::now() + 90s;
+  while (Clock::now() < end && !exited) {
+    seen = look();
+    if (seen.titleShown && seen.changedInBand > 100 && seen.changedAbove == 0) break;
+    if (auto code = gubbos::testing::WaitForExit(pid, 0ms)) {
+      exited = true;
+      exitCode = *code;
     }
   }
-  EXPECT_GT(lit, viewW * h / 4) << "the title picture is not showing";
-  EXPECT_GT(changedInBand, 100) << "the scroller does not move";
-  EXPECT_EQ(changedAbove, 0) << "something above the scroller changed";
+  ASSERT_TRUE(seen.titleShown) << "the title picture is not showing" << printed();
+  ASSERT_GT(seen.changedInBand, 100) << "the scroller does not move";
+  EXPECT_EQ(seen.changedAbove, 0) << "something above the scroller changed";
+  // And it stays so.
+  const Look after = look();
+  EXPECT_TRUE(after.titleShown);
+  EXPECT_GT(after.changedInBand, 100) << "the scroller stopped";
+  EXPECT_EQ(after.changedAbove, 0) << "something above the scroller changed";
   gubbos::testing::CloseWindow(server->display(), window);
   EXPECT_EQ(finish(), 0) << printed();
 }

@@ -6,7 +6,6 @@
 namespace gubbos::platform::sdl {
 namespace {
 
-constexpr std::int64_t kRetracePeriodUs = 1'000'000 / 70;
 // Audio: the callback's buffer, and what the schedule keeps in hand on top of it for the
 // callers' wake-up jitter and the device's own buffering.
 constexpr int kAudioBufferSamples = 128;
@@ -60,10 +59,10 @@ std::int64_t SdlMachine::voiceStampUs() {
                                                                  epoch_)
         .count();
   }
-  // Started by the main flow: at the retrace it is working after, if it is in a frame loop.
+  // Started by the main flow: at the retrace it is working after, while its frame is on time.
   const std::int64_t now = nowUs();
   const std::int64_t retrace = retraceStampUs_.load();
-  return now - retrace < 2 * kRetracePeriodUs ? retrace : now;
+  return RetraceClock::StillOnTime(retrace, now) ? retrace : now;
 }
 
 void SdlMachine::voicePlay(std::span<const std::uint8_t> samples) {

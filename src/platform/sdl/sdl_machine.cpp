@@ -19,10 +19,28 @@ namespace {
 // thousands of times and must not burn a core.
 constexpr int kPollsBeforeSleep = 4;
 
+class SteadyClock final : public MachineClock {
+ public:
+  explicit SteadyClock(std::chrono::steady_clock::time_point epoch) : epoch_(epoch) {}
+  std::int64_t nowUs() const override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 epoch_)
+        .count();
+  }
+  void sleepUs(std::int64_t us) override {
+    if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point epoch_;
+};
+
 }  // namespace
 
-SdlMachine::SdlMachine()
-    : mainThread_(std::this_thread::get_id()), epoch_(std::chrono::steady_clock::now()) {
+SdlMachine::SdlMachine(std::unique_ptr<MachineClock> clock)
+    : mainThread_(std::this_thread::get_id()),
+      epoch_(std::chrono::steady_clock::now()),
+      time_(clock ? std::move(clock) : std::make_unique<SteadyClock>(epoch_)) {
   host::CatchInterrupts();
   host::EnterDataFolder();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -40,15 +58,9 @@ SdlMachine::~SdlMachine() {
   host::ReleaseInterrupts();
 }
 
-std::int64_t SdlMachine::nowUs() const {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                               epoch_)
-      .count();
-}
+std::int64_t SdlMachine::nowUs() const { return time_->nowUs(); }
 
-void SdlMachine::sleepUs(std::int64_t us) {
-  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
-}
+void SdlMachine::sleepUs(std::int64_t us) { time_->sleepUs(us); }
 
 // ---------------------------------------------------------------- events
 
@@ -205,8 +217,7 @@ void SdlMachine::waitRetrace() {
     if (target <= clock_.passed()) {
       // The retrace began while the frame was still being worked on: on a fixed schedule
       // the frame is owed, so it starts at once. Long gone ones are not made up.
-      if (!clock_.onSchedule(target) || now - clock_.timeOf(target) > RetraceClock::kFarBehindUs)
-        target = clock_.passed();
+      if (!clock_.owed(target, now)) target = clock_.passed();
     } else {
       for (;;) {
         now = nowUs();

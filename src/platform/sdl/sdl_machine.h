@@ -12,10 +12,10 @@
 
 #include "platform/common/dac_port.h"
 #include "platform/common/mouse_driver.h"
+#include "platform/common/retrace_clock.h"
 #include "platform/machine.h"
 #include "platform/sdl/host_system.h"
 #include "platform/sdl/key_map.h"
-#include "platform/sdl/retrace_clock.h"
 #include "platform/sdl/tick_timer.h"
 #include "platform/sdl/voice_scheduler.h"
 
@@ -43,9 +43,19 @@ struct ViewRect {
 // fits, centred, the rest black.
 ViewRect FitAspectView(int width, int height);
 
+// The time of the main flow, in microseconds from the machine's start, and its waits. The
+// game runs on the steady clock; tests put in a virtual one, so that what they check of a
+// schedule is exact however busy the computer is. The audio callback reads it too.
+class MachineClock {
+ public:
+  virtual ~MachineClock() = default;
+  virtual std::int64_t nowUs() const = 0;
+  virtual void sleepUs(std::int64_t us) = 0;
+};
+
 class SdlMachine final : public Machine {
  public:
-  SdlMachine();
+  explicit SdlMachine(std::unique_ptr<MachineClock> clock = nullptr);
   ~SdlMachine() override;
   SdlMachine(const SdlMachine&) = delete;
   SdlMachine& operator=(const SdlMachine&) = delete;
@@ -125,6 +135,8 @@ class SdlMachine final : public Machine {
   // Ideal time of the retrace the last waitRetrace returned at, on the machine clock
   // (microseconds).
   std::int64_t lastRetraceUs() const { return retraceStampUs_.load(); }
+  // Ideal time of the next retrace deadline.
+  std::int64_t nextRetraceUs() const { return clock_.next(); }
   std::int64_t nowUs() const;
   bool voiceDeviceOpen() const { return audioDevice_.load() != 0; }
   VoiceScheduler::Stats voiceStats() const { return voice_.stats(); }
@@ -161,6 +173,7 @@ class SdlMachine final : public Machine {
   const std::thread::id mainThread_;
   const std::chrono::steady_clock::time_point epoch_;
   const host::FineTimers fineTimers_;
+  const std::unique_ptr<MachineClock> time_;
 
   // video
   std::array<std::uint8_t, kScreenBytes> screen_{};

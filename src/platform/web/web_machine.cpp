@@ -32,13 +32,10 @@ void gubbos_ended(int exitCode);
 namespace gubbos::platform::web {
 namespace {
 
-constexpr double kRetracePeriodUs = 1e6 / kRetraceRateHz;
 constexpr double kTickPeriodUs = 1e6 / kTickRateHz;
 // A deadline this close counts as reached: the browser's timers wake a little late, never
 // to the microsecond.
 constexpr double kEarlyUs = 300;
-// A schedule this far behind (a hidden tab, a long stall) starts anew.
-constexpr double kFarBehindUs = 100'000;
 constexpr double kTicksFarBehindUs = 250'000;
 // Work that keeps the browser waiting longer than this gets a turn in between.
 constexpr double kMaxBusyUs = 50'000;
@@ -149,7 +146,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double gubbos_retraces() { return RetracesPassed
 
 WebMachine::WebMachine(std::string dataDir)
     : dataDir_(std::move(dataDir)),
-      retrace_(nowUs(), kRetracePeriodUs),
+      retrace_(std::llround(nowUs())),
       ticks_(nowUs(), kTickPeriodUs) {
   gubbos_web_init();
   SetCallbacks(this, true);
@@ -181,9 +178,10 @@ void WebMachine::runDueTicks(double now) {
 
 void WebMachine::serve(double now) {
   runDueTicks(now);
-  if (now >= retrace_.next() - kEarlyUs) {
+  if (now >= static_cast<double>(retrace_.next()) - kEarlyUs) {
     present(false);
-    retrace_.pass(now, kFarBehindUs);
+    // A hidden tab or a long stall starts a new schedule, by the retrace clock's rule.
+    retrace_.pass(std::llround(now));
     ++RetracesPassed;
   }
 }
@@ -202,7 +200,7 @@ void WebMachine::yieldUntil(double untilUs) {
     const double now = nowUs();
     serve(now);
     if (slept && now >= untilUs - kEarlyUs) return;
-    double wake = std::min(untilUs, retrace_.next());
+    double wake = std::min(untilUs, static_cast<double>(retrace_.next()));
     if (tickSink_ && tickLockDepth_ == 0) wake = std::min(wake, ticks_.next());
     // Even a wait that is already over hands the browser one turn.
     const double ms = std::max(0.0, std::ceil((wake - now) / 1000.0));
@@ -218,14 +216,15 @@ void WebMachine::idlePoll() {
 
 double WebMachine::stampUs(double now) const {
   if (inTick_) return tickStampUs_;
-  const double last = retrace_.last();
-  return (now - last < kRetracePeriodUs) ? last : now;
+  // A block started by a frame on time carries its retrace's ideal time, as on the desktop.
+  const std::int64_t last = retrace_.last();
+  return RetraceClock::StillOnTime(last, std::llround(now)) ? static_cast<double>(last) : now;
 }
 
 void WebMachine::waitRetrace() {
   if (inTick_) return;
   pump();
-  yieldUntil(retrace_.next());
+  yieldUntil(static_cast<double>(retrace_.next()));
 }
 
 void WebMachine::delayMs(std::uint32_t ms) {
@@ -393,7 +392,7 @@ bool WebMachine::keyWaiting() {
 std::uint16_t WebMachine::readKey() {
   while (keys_.empty()) {
     if (inTick_) return 0;
-    yieldUntil(retrace_.next());
+    yieldUntil(static_cast<double>(retrace_.next()));
   }
   return keys_.pop();
 }

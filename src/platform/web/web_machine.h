@@ -10,14 +10,14 @@
 
 #include "platform/common/dac_port.h"
 #include "platform/common/mouse_driver.h"
+#include "platform/common/retrace_clock.h"
 #include "platform/machine.h"
 #include "platform/web/web_keys.h"
 
 namespace gubbos::platform::web {
 
-// The game's clocks on the browser's: a fixed schedule of deadlines, so the rate does not
-// drift with the time each step takes; one that falls far behind (a hidden tab) starts anew
-// instead of racing through what it missed.
+// The timer tick's clock on the browser's (the retraces keep the retrace clock): a fixed
+// schedule of deadlines, so the rate does not drift with the time each step takes.
 class Schedule {
  public:
   Schedule(double originUs, double periodUs) : origin_(originUs), period_(periodUs) {}
@@ -131,7 +131,7 @@ class WebMachine : public Machine {
   std::array<std::uint32_t, kScreenBytes> rgba_{};
   std::array<std::uint8_t, kScreenBytes> composed_{};  // the shown frame with the cursor
 
-  Schedule retrace_;
+  RetraceClock retrace_;
   double lastYieldUs_ = 0;
   int emptyPolls_ = 0;
 

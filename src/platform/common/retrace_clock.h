@@ -5,11 +5,21 @@
 
 #include <cstdint>
 
-namespace gubbos::platform::sdl {
+namespace gubbos::platform {
 
 class RetraceClock {
  public:
-  static constexpr std::int64_t kFarBehindUs = 50'000;
+  // The one rule for late frames: a frame that begins up to this long after its retrace is
+  // still that retrace's. It is shown as owed, and the sound it starts carries the retrace's
+  // ideal time. A retrace taken later than that starts a new schedule at the moment it is
+  // taken, so a frame never carries a time further gone than this.
+  static constexpr std::int64_t kLateFrameUs = 50'000;
+
+  // Whether work beginning at nowUs still counts as the retrace ideally at retraceUs. Written
+  // so that no subtraction can overflow: "no retrace yet" may be the lowest value there is.
+  static constexpr bool StillOnTime(std::int64_t retraceUs, std::int64_t nowUs) {
+    return retraceUs >= nowUs - kLateFrameUs;
+  }
 
   explicit RetraceClock(std::int64_t startUs = 0) { restart(startUs); }
 
@@ -23,6 +33,10 @@ class RetraceClock {
     return origin_ + ((index - originIndex_) * 1'000'000 + 35) / 70;
   }
   bool onSchedule(std::int64_t index) const { return index >= originIndex_; }
+  // Whether a frame beginning at nowUs may still be retrace index's.
+  bool owed(std::int64_t index, std::int64_t nowUs) const {
+    return onSchedule(index) && StillOnTime(timeOf(index), nowUs);
+  }
   // Retraces begun so far.
   std::int64_t passed() const { return passed_; }
   std::int64_t next() const { return timeOf(passed_ + 1); }
@@ -32,7 +46,7 @@ class RetraceClock {
   // Takes the next deadline as begun; call once due.
   void pass(std::int64_t nowUs) {
     ++passed_;
-    if (nowUs - next() > kFarBehindUs) restart(nowUs);
+    if (!StillOnTime(last(), nowUs)) restart(nowUs);
   }
 
  private:
@@ -41,4 +55,4 @@ class RetraceClock {
   std::int64_t passed_ = 0;
 };
 
-}  // namespace gubbos::platform::sdl
+}  // namespace gubbos::platform
