@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: a normal build, the thread sanitizer over the
-# timer and audio threads, the browser page in headless Chromium, then address and undefined
-# sanitizers with the fuzzers.
+# Sets everything up and runs every test: the formatting and script checks, a normal build,
+# the thread sanitizer over the timer and audio threads, the browser page in headless
+# Chromium, then address and undefined sanitizers with the fuzzers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
 jobs="$(nproc)"
 export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== formatting and scripts"
+bash "$root/scripts/lint.sh"
 
 echo "== normal build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBOS_WERROR=ON >/dev/null

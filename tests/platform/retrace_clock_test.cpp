@@ -19,38 +19,28 @@ TEST(RetraceClock, DeadlinesLieOnTheSeventyHertzGrid) {
   EXPECT_EQ(clock.last(), 1000 + 1'000'000);
 }
 
-// How late a retrace is taken, and whether the schedule carries on or starts anew then.
-TEST(RetraceClock, ALateRetraceKeepsTheScheduleUpToTheLateFrameRule) {
+// However late the clock is looked at, every deadline gone by is passed and the schedule
+// stays where it was.
+TEST(RetraceClock, ALateLookPassesEveryDeadlineGoneByOnTheSameSchedule) {
   struct Case {
     std::int64_t lateUs;
-    bool kept;
+    std::int64_t passed;
   };
   const Case cases[] = {
-      {0, true},
-      {30'000, true},
-      {RetraceClock::kLateFrameUs, true},
-      {RetraceClock::kLateFrameUs + 1, false},
-      {200'000, false},
+      {0, 1}, {14'285, 1}, {14'286, 2}, {RetraceClock::kLateFrameUs, 4}, {1'000'000, 71},
   };
   for (const Case& c : cases) {
     RetraceClock clock(0);
     clock.pass(clock.next());
     const std::int64_t deadline = clock.next();
     const std::int64_t now = deadline + c.lateUs;
-    clock.pass(now);
-    EXPECT_EQ(clock.passed(), 2);
-    // Whatever happened, the frame begun now is the retrace's and within the rule.
-    EXPECT_TRUE(clock.owed(2, now)) << c.lateUs;
-    EXPECT_TRUE(RetraceClock::StillOnTime(clock.last(), now)) << c.lateUs;
-    if (c.kept) {
-      EXPECT_EQ(clock.last(), deadline) << c.lateUs;
-      EXPECT_TRUE(clock.onSchedule(1)) << c.lateUs;
-    } else {
-      // A new schedule from the moment the retrace was taken; what came before is gone.
-      EXPECT_EQ(clock.last(), now) << c.lateUs;
-      EXPECT_EQ(clock.next(), now + 14286) << c.lateUs;
-      EXPECT_FALSE(clock.onSchedule(1)) << c.lateUs;
-    }
+    EXPECT_EQ(clock.pass(now), c.passed) << c.lateUs;
+    EXPECT_EQ(clock.passed(), 1 + c.passed) << c.lateUs;
+    EXPECT_EQ(clock.last(), clock.timeOf(clock.passed())) << c.lateUs;
+    EXPECT_EQ(clock.timeOf(2), deadline) << c.lateUs;
+    // The last deadline passed is never further gone than a period.
+    EXPECT_LE(now - clock.last(), 14'286) << c.lateUs;
+    EXPECT_GT(clock.next(), now) << c.lateUs;
   }
 }
 

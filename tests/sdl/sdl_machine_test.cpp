@@ -226,7 +226,7 @@ TEST_F(SdlMachineTest, RetracesComeAtSeventyHertzOnAFixedSchedule) {
 
 // A frame that overruns its retrace by up to the late-frame rule is owed: it starts at once
 // and counts as that retrace, and so does the sound it starts. Later than that, the frame and
-// its sound belong to the moment it began, on a new schedule.
+// its sound belong to the last deadline gone by, on the same schedule.
 TEST_F(SdlMachineTest, ALateFrameIsServedAsOwedUpToTheRuleAndItsSoundCarriesTheSameTime) {
   openGraphics();
   ASSERT_TRUE(machine->voiceOpen());
@@ -251,7 +251,10 @@ TEST_F(SdlMachineTest, ALateFrameIsServedAsOwedUpToTheRuleAndItsSoundCarriesTheS
     const std::int64_t now = machine->nowUs();
     machine->waitRetrace();
     EXPECT_EQ(machine->nowUs(), now) << "a late frame waits for nothing; late by " << c.lateUs;
-    EXPECT_EQ(machine->lastRetraceUs(), c.owed ? due : now) << c.lateUs;
+    RetraceClock grid(0);  // the machine's schedule, from its start
+    grid.pass(now);
+    EXPECT_EQ(machine->lastRetraceUs(), c.owed ? due : grid.last()) << c.lateUs;
+    EXPECT_LT(now - machine->lastRetraceUs(), c.owed ? kLateFrameUs + 1 : 14'286) << c.lateUs;
     machine->voicePlay(block);
     EXPECT_EQ(machine->voiceStats().lastStampUs, machine->lastRetraceUs()) << c.lateUs;
     machine->voiceStop();

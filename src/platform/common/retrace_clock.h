@@ -1,6 +1,6 @@
-// The machine's own 70 Hz clock. Deadlines lie on a fixed schedule, so the frame rate does
-// not drift with the time each frame takes; a run that falls far behind starts a new schedule
-// instead of racing through the frames it missed.
+// The machine's own 70 Hz clock. Deadlines lie on one fixed schedule, so the frame rate does
+// not drift with the time each frame takes, and blocks of sound started at retraces join
+// sample-exact however late a frame was.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,12 @@ class RetraceClock {
  public:
   // The one rule for late frames: a frame that begins up to this long after its retrace is
   // still that retrace's. It is shown as owed, and the sound it starts carries the retrace's
-  // ideal time. A retrace taken later than that starts a new schedule at the moment it is
-  // taken, so a frame never carries a time further gone than this.
+  // ideal time. Later than that, a frame belongs to the last deadline passed and its sound to
+  // the moment it is started; deadlines long gone are not made up.
   static constexpr std::int64_t kLateFrameUs = 50'000;
 
-  // Whether work beginning at nowUs still counts as the retrace ideally at retraceUs. Written
-  // so that no subtraction can overflow: "no retrace yet" may be the lowest value there is.
+  // Whether work at nowUs still counts as the retrace ideally at retraceUs. Written so that
+  // no subtraction can overflow: "no retrace yet" may be the lowest value there is.
   static constexpr bool StillOnTime(std::int64_t retraceUs, std::int64_t nowUs) {
     return retraceUs >= nowUs - kLateFrameUs;
   }
@@ -43,10 +43,12 @@ class RetraceClock {
   std::int64_t last() const { return timeOf(passed_); }
   bool due(std::int64_t nowUs) const { return nowUs >= next(); }
 
-  // Takes the next deadline as begun; call once due.
-  void pass(std::int64_t nowUs) {
-    ++passed_;
-    if (!StillOnTime(last(), nowUs)) restart(nowUs);
+  // Takes every deadline up to nowUs as begun, so that the last one passed is never more
+  // than a period old; returns how many that were.
+  std::int64_t pass(std::int64_t nowUs) {
+    std::int64_t count = 0;
+    for (; due(nowUs); ++count) ++passed_;
+    return count;
   }
 
  private:

@@ -184,8 +184,7 @@ void SdlMachine::handleEvent(const SDL_Event& event) {
 // ---------------------------------------------------------------- the 70 Hz clock
 
 void SdlMachine::passRetrace(std::int64_t now) {
-  clock_.pass(now);
-  ++retracesPassed_;
+  retracesPassed_ += clock_.pass(now);
   emptyPolls_ = 0;
   present(false, nullptr);
 }

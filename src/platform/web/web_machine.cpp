@@ -180,9 +180,10 @@ void WebMachine::serve(double now) {
   runDueTicks(now);
   if (now >= static_cast<double>(retrace_.next()) - kEarlyUs) {
     present(false);
-    // A hidden tab or a long stall starts a new schedule, by the retrace clock's rule.
-    retrace_.pass(std::llround(now));
-    ++RetracesPassed;
+    // Every deadline gone by is passed (a deadline a little ahead counts as reached), so the
+    // schedule holds through a hidden tab or a long stall.
+    RetracesPassed += static_cast<double>(
+        retrace_.pass(std::max<std::int64_t>(std::llround(now), retrace_.next())));
   }
 }
 
