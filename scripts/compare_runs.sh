@@ -24,7 +24,8 @@ record() {
 }
 record "$1" "$work/old" "$3"
 record "$2" "$work/new" "$3"
-frames=$(ls "$work/old" | grep -c '\.dump$' || true)
+dumps=("$work"/old/*.dump)
+frames=${#dumps[@]}
 if diff -rq "$work/old" "$work/new"; then
   echo "same: $frames frame dumps, the WAV ($(stat -c %s "$work/old/run.wav") bytes), console and log"
 else
