@@ -138,7 +138,7 @@ void Gubbos::JobStep(Gubbo& g, bool& fireSampleStarted) {
       break;
     case Fire:
       if (!fireSampleStarted) {
-        effects.PlaySample(11);
+        effects.PlaySample(sound::FinaleFire);
         fireSampleStarted = true;
       }
       ++g.Step;
@@ -186,7 +186,7 @@ void Gubbos::StepFall(Gubbo& g) {
   }
   if (g.Y + 19 >= kWorldH) {
     g.Used = false;
-    effects.PlaySample(4);
+    effects.PlaySample(sound::GubboCry);
   }
 }
 
@@ -342,13 +342,13 @@ void Gubbos::StepDropIn(Gubbo& g) {
   if (OnGround(g)) Turn(g, Land);
   if (g.Y + 19 >= kWorldH) {
     g.Used = false;
-    effects.PlaySample(4);
+    effects.PlaySample(sound::GubboCry);
   }
 }
 
 void Gubbos::StepLand(Gubbo& g) {
   ++g.Step;
-  if (g.Step == 5) effects.PlaySample(10);
+  if (g.Step == 5) effects.PlaySample(sound::Whistle);
   if (g.Step == 20) {
     g.Job = Fire;
     g.Step = static_cast<std::uint8_t>(random(2));
@@ -364,7 +364,7 @@ void Gubbos::ComputerTest(Gubbo& g) {
       cy <= play.ComputerY + 45) {
     g.Used = false;
     play.InCount = static_cast<std::uint8_t>(play.InCount + 1);
-    effects.PlaySample(6);
+    effects.PlaySample(sound::ComputerBing);
   }
 }
 

@@ -20,8 +20,8 @@ struct PanelRect {
 
 struct PanelButton {
   PanelRect rect;
-  std::uint8_t sample;  // 0: none
-  std::uint8_t weapon;  // 255: the pause button
+  sound::Sample sample;
+  std::uint8_t weapon;  // kNoWeapon: the pause button
 };
 
 inline constexpr PanelRect kMiniMapRect{250, 160, 313, 189};
@@ -29,11 +29,11 @@ inline constexpr PanelRect kPauseRect{144, 156, 193, 178};
 
 // In the order a press is tested against them.
 inline constexpr std::array<PanelButton, 5> PanelButtons{{
-    {{8, 156, 28, 178}, 2, 0},
-    {{33, 156, 53, 178}, 8, 1},
-    {{58, 156, 78, 178}, 8, 2},
-    {{83, 156, 103, 178}, 9, 3},
-    {kPauseRect, 0, 255},
+    {{8, 156, 28, 178}, sound::LoadMachineGun, kMachineGun},
+    {{33, 156, 53, 178}, sound::OhOh, kBomb},
+    {{58, 156, 78, 178}, sound::OhOh, kMine},
+    {{83, 156, 103, 178}, sound::LoadGun, kGun},
+    {kPauseRect, sound::NoSample, kNoWeapon},
 }};
 
 struct Panel {

@@ -149,10 +149,10 @@ void Play::RunFrame() {
 }
 
 void Play::FrameBeforeRetrace() {
-  // 1. The hatch opens over the first eight frames.
+  // The hatch opens over the first eight frames.
   switch (HatchCountdown) {
     case 8:
-      effects.PlaySample(1);
+      effects.PlaySample(sound::HatchCreak);
       DrawHatch(3);
       break;
     case 6:
@@ -169,12 +169,12 @@ void Play::FrameBeforeRetrace() {
   }
   if (HatchCountdown > 0) --HatchCountdown;
 
-  // 2-3.
+  // The moving things go into the world for this frame.
   mouse.PollMouse();
   gubbos.DrawGubbos();
   weapons.DrawObjects();
 
-  // 4. Over the view the crosshair, drawn into the world, stands in for the cursor.
+  // Over the view the crosshair, drawn into the world, stands in for the cursor.
   if (mouse.MouseY < kViewRows) {
     const auto x = static_cast<std::int16_t>(ScrollX + mouse.MouseX - 9);
     const auto y = static_cast<std::int16_t>(mouse.MouseY - 9);
@@ -187,7 +187,7 @@ void Play::FrameBeforeRetrace() {
 }
 
 void Play::FrameAfterRetrace() {
-  // 5-6.
+  // The view to the screen, and the world under the crosshair back.
   world.CopyViewToScreen(ScrollX);
   if (mouse.MouseY < kViewRows) {
     world.PutWorldBlock(CrosshairSaveUnder, static_cast<std::int16_t>(ScrollX + mouse.MouseX - 9),
@@ -195,31 +195,31 @@ void Play::FrameAfterRetrace() {
                         false);
   }
 
-  // 7. The mini-map lies under the cursor when it is that far right.
+  // The mini-map lies under the cursor when it is that far right.
   const bool overMiniMap = mouse.MouseY >= kViewRows && mouse.MouseX >= 250;
   if (overMiniMap) mouse.HideMouse();
   panel.DrawMiniMap();
   panel.DrawCounts();
   if (overMiniMap) mouse.ShowMouse();
 
-  // 8. Take the moving things out again, in reverse order.
+  // Take the moving things out again, in reverse order.
   weapons.RestoreObjects();
   gubbos.RestoreGubbos();
 
-  // 9-12.
+  // Scrolling, the one press of the frame, then the gubbos and the objects move.
   EdgeScroll();
   HandlePress();
   if (HatchCountdown == 0) gubbos.UpdateGubbos();
   weapons.UpdateObjects();
 
-  // 13-16.
+  // One key, the finale's countdown, the inspector's key combination.
   ReadKey();
   FinaleStep();
   keyboard.ReadShiftFlags();
   if (keyboard.LeftShift && keyboard.RightShift && keyboard.CtrlDown) inspector.DebugInspector();
   PrevMouseY = mouse.MouseY;
 
-  // 17.
+  // Won, lost or killed.
   TestEndConditions();
   ++FrameCount;
 }

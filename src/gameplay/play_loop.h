@@ -75,8 +75,8 @@ struct Play : PlayState {
   void SetUpLevel(std::uint8_t level);
   void BuildWorld(std::uint8_t level);
   void RunFrame();
-  // Frame steps up to the crosshair (1-4), and from the view copy to the end test (5-17);
-  // RunFrame waits for the retrace between them.
+  // The frame up to the crosshair, and from the view copy to the end test; RunFrame waits
+  // for the retrace between them.
   void FrameBeforeRetrace();
   void FrameAfterRetrace();
   void EndAttempt();

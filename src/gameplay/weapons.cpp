@@ -56,7 +56,7 @@ void Weapons::FireWeapon() {
   switch (weapon) {
     case kMachineGun:
       ShotHit(px, py);
-      effects.PlaySample(3);
+      effects.PlaySample(sound::MachineGunShot);
       break;
     case kBomb:
       PlaceObject(ObjectKind::Bomb);
@@ -67,7 +67,7 @@ void Weapons::FireWeapon() {
       WaitForRelease();
       break;
     default:
-      effects.PlaySample(7);
+      effects.PlaySample(sound::GunShot);
       ShotHit(px, py);
       WaitForRelease();
       break;
@@ -79,7 +79,7 @@ void Weapons::ShotHit(int px, int py) {
     Gubbo& g = gubbos.Record(n);
     if (!g.InLevel() || g.Job == Dying) continue;
     if (g.X <= px && px <= g.X + 18 && g.Y <= py && py <= g.Y + 18) {
-      effects.PlaySample(4);
+      effects.PlaySample(sound::GubboCry);
       g.Job = Dying;
       g.Step = 0;
       return;
@@ -133,7 +133,7 @@ void Weapons::UpdateObjects() {
         if (o.Step == 0) {
           o.Step = 1;
         } else if (o.Step == 1) {
-          effects.PlaySample(5);
+          effects.PlaySample(sound::Explosion);
           for (int k = 1; k <= kGubboCount; ++k) {
             Gubbo& g = gubbos.Record(k);
             if (!g.InLevel()) continue;

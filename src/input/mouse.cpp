@@ -43,11 +43,11 @@ void Mouse::PollMouse() {
   MouseButtons = state.buttons;
   MouseLeft = (state.buttons & 1) != 0;
   switch (MouseCoordMode) {
-    case 2:
+    case TextCells:
       MouseX = static_cast<std::uint16_t>(state.x / 8 + 1);
       MouseY = static_cast<std::uint16_t>(state.y / 8 + 1);
       break;
-    case 1:
+    case HalveX:
       MouseX = static_cast<std::uint16_t>(state.x >> 1);
       MouseY = state.y;
       break;
@@ -82,11 +82,11 @@ void Mouse::SetMousePos(std::int16_t x, std::int16_t y) {
   std::uint16_t cx = static_cast<std::uint16_t>(x);
   std::uint16_t dx = static_cast<std::uint16_t>(y);
   switch (MouseCoordMode) {
-    case 2:
+    case TextCells:
       cx = static_cast<std::uint16_t>(8 * x - 1);
       dx = static_cast<std::uint16_t>(8 * y - 1);
       break;
-    case 1:
+    case HalveX:
       cx = static_cast<std::uint16_t>(2 * x);
       break;
     default:

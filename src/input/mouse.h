@@ -10,6 +10,14 @@
 
 namespace gubbos::input {
 
+// Values of MouseCoordMode: how driver coordinates become screen coordinates. The field is a
+// plain byte; any other value converts nothing.
+enum MouseCoordModes : std::uint8_t {
+  RawCoords = 0,
+  HalveX = 1,     // mode 13h: the driver counts 640 columns
+  TextCells = 2,  // 80 x 25 text cells counted from 1
+};
+
 // Words 0-15 screen mask, 16-31 cursor mask, bit 15 the leftmost pixel.
 using CursorMasks = std::array<std::uint16_t, 32>;
 
@@ -24,8 +32,7 @@ struct Mouse {
   std::uint16_t MouseY = 0;
   std::uint16_t MouseButtons = 0;
   bool MouseLeft = false;
-  // 0 none, 1 halve x (mode 13h), 2 text cells.
-  std::uint8_t MouseCoordMode = 0;
+  std::uint8_t MouseCoordMode = RawCoords;
 
   void InitMouse();
   std::uint16_t ResetMouse();

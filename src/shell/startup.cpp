@@ -79,7 +79,7 @@ bool LoadResources(Program& program) {
   program.effects.EmptySlots();
 
   display.EnterGraphicsMode();
-  program.mouse.MouseCoordMode = 1;
+  program.mouse.MouseCoordMode = input::HalveX;
 
   program.world.AllocateRows();
   res.ObjectSaveBuffer.assign(gameplay::kObjectSaveBufferBytes, 0);

@@ -12,6 +12,22 @@
 
 namespace gubbos::sound {
 
+// The effects by slot number; SampleFiles holds their files in the same order.
+enum Sample : std::uint8_t {
+  NoSample = 0,
+  HatchCreak = 1,      // "knirk.smp"
+  LoadMachineGun = 2,  // "ladgever.smp"
+  MachineGunShot = 3,  // "machineg.smp"
+  GubboCry = 4,        // "hark.smp": shot, or fallen out of the world
+  Explosion = 5,       // "explosio.smp"
+  ComputerBing = 6,    // "bing.smp": a gubbo reached the computer
+  GunShot = 7,         // "pistol.smp"
+  OhOh = 8,            // "oh-oh.smp": bomb or mine chosen
+  LoadGun = 9,         // "ladpisto.smp"
+  Whistle = 10,        // "plystre.smp": a finale gubbo has landed
+  FinaleFire = 11,     // "machg2.smp": the finale's gubbos fire
+};
+
 struct SampleSlot {
   std::vector<std::uint8_t> bytes;
   bool loaded = false;

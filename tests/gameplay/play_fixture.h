@@ -27,7 +27,7 @@ struct PlayFixture : ::testing::Test {
     program.world.AllocateRows();
     program.resources.ObjectSaveBuffer.resize(gameplay::kObjectSaveBufferBytes);
     program.resources.PictureBuffer.resize(gameplay::kPictureBufferBytes);
-    program.mouse.MouseCoordMode = 1;
+    program.mouse.MouseCoordMode = input::HalveX;
     program.mouse.SetMouseRange();
     Fill(0, 0, 639, 149, 0);
     // Every slot a sample of its own, so that the voices tell which one was started.

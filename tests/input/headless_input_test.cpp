@@ -17,7 +17,7 @@ TEST(InputOnHeadless, MouseInModeOneCoversTheScreen) {
   Mouse mouse{machine};
   mouse.InitMouse();
   ASSERT_TRUE(mouse.MousePresent);
-  mouse.MouseCoordMode = 1;
+  mouse.MouseCoordMode = input::HalveX;
   struct Case {
     int screenX, screenY;
     std::uint16_t x, y;

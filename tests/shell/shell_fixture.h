@@ -33,7 +33,7 @@ struct ShellFixture : ::testing::Test {
     program.display.InitGraphics();
     program.mouse.InitMouse();
     program.display.EnterGraphicsMode();
-    program.mouse.MouseCoordMode = 1;
+    program.mouse.MouseCoordMode = input::HalveX;
   }
   std::int64_t Now() const { return machine.retraceCount(); }
   std::uint8_t Pixel(int x, int y) {
