@@ -36,7 +36,7 @@ ReferencePlayerSettings ReferencePlayerSettings::Casual() {
   s.pointerSpeed = 10;
   s.decisionFrames = 35;
   s.reactionFrames = 21;
-  s.tapFrames = 3;
+  s.tapFrames = 2;
   s.clickFrames = 4;
   s.gapFrames = 3;
   s.aimError = 4;
