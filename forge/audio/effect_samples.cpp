@@ -170,7 +170,7 @@ Signal Ladgever() {
 }
 
 Signal Burst(std::uint32_t seed, int shots, double interval_s, const ShotShape& shape,
-             double tail_s) {
+             double tail_s, double echo_gain = 0.22) {
   Noise noise(seed);
   Signal out(Samples(interval_s * (shots - 1) + shape.length_s + tail_s), 0.0);
   for (int n = 0; n < shots; ++n) {
@@ -186,41 +186,44 @@ Signal Burst(std::uint32_t seed, int shots, double interval_s, const ShotShape& 
   Signal echo = out;
   LowPass dull(1200);
   for (double& x : echo) x = dull(x);
-  MixInto(out, echo, Samples(0.045), 0.22);
-  MixInto(out, echo, Samples(0.11), 0.1);
+  MixInto(out, echo, Samples(0.045), echo_gain);
+  MixInto(out, echo, Samples(0.11), echo_gain / 2);
   out.resize(Samples(interval_s * (shots - 1) + shape.length_s + tail_s));
   Normalize(out, 0.97);
   FadeTail(out, 0.06);
   return out;
 }
 
-// Slot 3: a short burst. The first round is complete within the first 500 bytes, since a
-// held trigger restarts the sample every frame and only that much is heard of it then.
+// Slot 3: a short burst, one round per timer tick. A held trigger restarts the sample every
+// frame, so then each tick plays only its first 439 bytes: one whole round, crack to silence,
+// at the same pace as the rounds of a single burst.
 Signal Machineg() {
-  return Burst(0x6D616368, 4, 0.085, {0.006, 0.022, 2600, 180, 70, 0.035, 0.9, 0.12}, 0.12);
+  return Burst(0x6D616368, 3, 1.0 / platform::kTickRateHz,
+               {0.004, 0.014, 2800, 210, 75, 0.02, 0.95, 0.05}, 0.1);
 }
 
-// Slot 4: a gubbo is hit: a short strangled "hurk".
+// Slot 4: a gubbo is hit: a strangled "ack!", loud from its first millisecond, since a cry
+// under a held machine gun is cut off after one timer tick (55 ms); the croak after it is
+// heard only when the shooting stops.
 Signal Hark() {
   Noise noise(0x6861726B);
-  const double voiced_end = 0.25;
-  Signal out = Voiced(noise, 0.36, [&](double t) {
+  const double voiced_end = 0.17;
+  Signal out = Voiced(noise, 0.24, [&](double t) {
     VoiceFrame f;
     const double u = t / voiced_end;
-    f.f0_hz = t < 0.04 ? Lerp(300, 370, t / 0.04) : Lerp(370, 190, (t - 0.04) / 0.21);
-    f.formants_hz = {Lerp(680, 470, u), Lerp(1250, 1320, u), Lerp(2500, 1700, u * 1.3), 3300};
-    const double onset = Attack(t, 0.012);
+    f.f0_hz = t < 0.02 ? Lerp(430, 520, t / 0.02) : Lerp(520, 210, (t - 0.02) / 0.15);
+    f.formants_hz = {Lerp(820, 520, u), Lerp(1400, 1250, u), Lerp(2700, 1800, u), 3400};
+    const double onset = Attack(t, 0.004);
     const double offset = t < voiced_end - 0.03 ? 1.0 : std::max(0.0, (voiced_end - t) / 0.03);
-    f.amplitude = onset * offset * (t < 0.03 ? 0.5 + t / 0.06 : 1.0);
-    // Breathy at first: the "h".
-    f.breath = t < 0.03 ? 0.6 : 0.08;
+    f.amplitude = onset * offset * Lerp(1.0, 0.3, u);
+    f.breath = t < 0.006 ? 0.5 : 0.06;
     return f;
   });
   // The "k": a closure, then a burst.
   const Signal k = Strike(noise, 0.05, 0.012, 0.01, {{1900, 500, 1.0}, {3000, 700, 0.5}});
   Normalize(out, 1.0);
-  MixInto(out, k, Samples(0.29), 0.45);
-  out.resize(Samples(0.36));
+  MixInto(out, k, Samples(0.185), 0.45);
+  out.resize(Samples(0.24));
   Normalize(out, 0.97);
   FadeTail(out, 0.02);
   return out;
@@ -354,19 +357,21 @@ Signal Ladpisto() {
   return out;
 }
 
-// Slot 10: a referee's whistle: the pea inside makes the tone trill.
+// Slot 10: a referee's whistle, one short blast: the pea inside makes the tone trill. The
+// finale's gubbos open fire about 0.23 s after it starts and take its voice, so the blast is
+// over by then.
 Signal Plystre() {
   Noise noise(0x706C7973);
-  const double length = 0.7;
+  const double length = 0.22;
   Signal out(Samples(length), 0.0);
   Resonator breathTone(2450, 300);
   double phase = 0;
   for (std::size_t k = 0; k < out.size(); ++k) {
     const double t = k / kRate;
-    const double trill = std::sin(2 * kPi * 27 * t);
-    const double f = 2350 + 60 * std::min(1.0, t / 0.05) + 120 * trill;
+    const double trill = std::sin(2 * kPi * 32 * t);
+    const double f = 2300 + 140 * std::min(1.0, t / 0.03) + 110 * trill;
     phase += 2 * kPi * f / kRate;
-    const double env = Attack(t, 0.025) * (t > length - 0.08 ? (length - t) / 0.08 : 1.0);
+    const double env = Attack(t, 0.012) * (t > length - 0.04 ? (length - t) / 0.04 : 1.0);
     const double am = 0.75 + 0.25 * trill;
     out[k] = env * (am * std::sin(phase) + 0.25 * breathTone(noise.next()));
   }
@@ -374,9 +379,11 @@ Signal Plystre() {
   return out;
 }
 
-// Slot 11: a long burst, heavier than the short one.
+// Slot 11: the finale's massed fire, heavier than the player's gun and twice as fast. Every
+// frame of the finale restarts it, so each timer tick plays its first 439 bytes: two rounds.
 Signal Machg2() {
-  return Burst(0x6D616332, 12, 0.08, {0.007, 0.026, 2200, 150, 60, 0.04, 1.0, 0.12}, 0.16);
+  return Burst(0x6D616332, 14, 0.5 / platform::kTickRateHz,
+               {0.003, 0.009, 2200, 160, 60, 0.012, 1.0, 0.05}, 0.14, 0.1);
 }
 
 // The mixer takes 500 bytes of a sample per timer tick, but the next tick cuts the chunk off
