@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <set>
 #include <vector>
 
+#include "audio/tuning.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/sound_test_machine.h"
@@ -87,6 +89,82 @@ TEST_F(ForgedAudioTest, WhatTheTicksLetBeHeardOfEachSampleJoinsUp) {
     }
     EXPECT_LE(across, within);
   }
+}
+
+// The part of a sample that one timer tick plays.
+constexpr std::size_t kHeardPerTick = 439;
+
+double WindowRms(const SampleSlot& slot, std::size_t from, std::size_t count) {
+  return Rms(std::span<const std::uint8_t>(slot.bytes).subspan(from, count));
+}
+
+// A held machine gun restarts its sample every frame, and the finale restarts the long burst
+// every frame: each tick then plays the first 439 bytes again. Those must be whole rounds
+// that start loud and die away before the next tick.
+TEST_F(ForgedAudioTest, RestartedEveryFrameTheGunsStillFireWholeRounds) {
+  effects.EmptySlots();
+  struct Case {
+    std::uint8_t slot;
+    std::vector<std::size_t> roundsAt;  // where each round heard in one tick starts
+  };
+  for (const Case& c : {Case{3, {0}}, Case{11, {0, 220}}}) {
+    SCOPED_TRACE(SampleFiles[c.slot - 1]);
+    effects.LoadSample(c.slot, SampleFiles[c.slot - 1]);
+    const SampleSlot& slot = effects.SampleSlots[c.slot];
+    ASSERT_GE(slot.length, kHeardPerTick);
+    const double tail = WindowRms(slot, kHeardPerTick - 60, 60);
+    for (std::size_t at : c.roundsAt) {
+      const double bang = WindowRms(slot, at, 60);
+      EXPECT_GT(bang, 30.0);
+      EXPECT_LT(tail, bang / 3) << "the round has not died away when the next tick comes";
+    }
+  }
+}
+
+// Under a held machine gun a gubbo's cry keeps its voice for one tick only.
+TEST_F(ForgedAudioTest, ACryIsLoudFromItsFirstTick) {
+  effects.EmptySlots();
+  effects.LoadSample(4, SampleFiles[3]);
+  const SampleSlot& slot = effects.SampleSlots[4];
+  double loudest = 0;
+  for (std::size_t at = 0; at + 200 <= slot.length; at += 100)
+    loudest = std::max(loudest, WindowRms(slot, at, 200));
+  EXPECT_GT(WindowRms(slot, 0, kHeardPerTick), 0.6 * loudest);
+  EXPECT_GT(WindowRms(slot, 20, 200), 0.6 * loudest);
+}
+
+// The finale's gubbos open fire 15 frames after the whistle starts and take its voice.
+TEST_F(ForgedAudioTest, TheWhistleIsOverBeforeTheFinaleOpensFire) {
+  effects.EmptySlots();
+  effects.LoadSample(10, SampleFiles[9]);
+  const SampleSlot& slot = effects.SampleSlots[10];
+  // Four ticks' worth is heard within 0.22 s; anything after that would be cut.
+  EXPECT_LE(slot.length, 4u * 500u);
+  EXPECT_GT(WindowRms(slot, 0, kHeardPerTick), 20.0);
+}
+
+TEST_F(ForgedAudioTest, EveryNoteOfTheTitleTuneIsHeardWithinFiveCentsOfItsPitch) {
+  const std::vector<forge::HeardNote> notes =
+      forge::ListenToTune(GUBBOS_DATA_DIR, "have_fun.fmf", 45);
+  ASSERT_GT(notes.size(), 200u);
+  std::set<int> instruments;
+  for (const forge::HeardNote& n : notes) {
+    instruments.insert(n.instrument);
+    EXPECT_LE(std::abs(n.cents), 5.0)
+        << "instrument " << n.instrument << " note " << n.note << " at order " << n.order << " row "
+        << n.row << ": " << n.hz << " Hz";
+  }
+  EXPECT_GE(instruments.size(), 3u) << "bass, lead and more";
+}
+
+TEST_F(ForgedAudioTest, TheTitleTuneUsesSlidesAndPatternBreaks) {
+  music.InitMusic();
+  ASSERT_TRUE(music.LoadMusic("have_fun.fmf"));
+  std::set<int> effectsUsed;
+  for (const Pattern& p : music.Module.Patterns)
+    for (std::size_t cell = 0; cell < p.size(); cell += 4) effectsUsed.insert(p[cell + 2] & 15);
+  for (int effect : {3, 5, 6}) EXPECT_TRUE(effectsUsed.count(effect)) << "effect " << effect;
+  EXPECT_GE(music.Module.PatternCount, 5);
 }
 
 TEST_F(ForgedAudioTest, TheTitleTuneStaysWithinTheVolumesThatCannotWrap) {
