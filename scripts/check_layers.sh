@@ -3,7 +3,52 @@
 # include only itself and the folders below it, and only the SDL machine sees SDL. The build
 # runs it before it compiles the game; run it by hand as
 #   bash scripts/check_layers.sh [REPOSITORY]
+# and its own test (a table of includes, each in a tree of one file) as
+#   bash scripts/check_layers.sh --self-test
 set -euo pipefail
+
+if [ "${1:-}" = "--self-test" ]; then
+  cases=(
+    # file                              include                        must pass
+    "src/gameplay/gubbos.cpp            shell/program.h                no"
+    "src/graphics/draw.cpp              gameplay/play_loop.h           no"
+    "src/input/mouse.cpp                sound/effects.h                no"
+    "src/sound/effects.cpp              shell/level_flow.h             no"
+    "src/platform/sdl/sdl_video.cpp     platform/web/web_machine.h     no"
+    "src/platform/common/dac_port.h     platform/headless/headless.h   no"
+    "src/platform/machine.h             graphics/display.h             no"
+    "src/shell/main_menu.cpp            <SDL.h>                        no"
+    "src/sound/effects.cpp              input/timer.h                  yes"
+    "src/shell/program.cpp              gameplay/play_loop.h           yes"
+    "src/gameplay/panel.cpp             platform/machine.h             yes"
+    "src/platform/sdl/sdl_video.cpp     <SDL.h>                        yes"
+    "src/platform/sdl/desktop_main.cpp  shell/program.h                yes"
+    "src/platform/headless/headless_run.cpp  shell/program.h           yes"
+    "forge/attempt_runner.cpp           shell/program.h                yes"
+  )
+  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+  tree=$(mktemp -d)
+  trap 'rm -rf "$tree"' EXIT
+  wrong=0
+  for c in "${cases[@]}"; do
+    read -r file include pass <<<"$c"
+    rm -rf "${tree:?}"/*
+    mkdir -p "$tree/src" "$tree/forge" "$tree/$(dirname "$file")"
+    if [[ $include == \<* ]]; then
+      echo "#include $include" >"$tree/$file"
+    else
+      echo "#include \"$include\"" >"$tree/$file"
+    fi
+    if bash "$self" "$tree" 2>/dev/null; then passed=yes; else passed=no; fi
+    if [ "$passed" != "$pass" ]; then
+      echo "check_layers --self-test: $file including $include: passed $passed, wanted $pass" >&2
+      wrong=$((wrong + 1))
+    fi
+  done
+  [ "$wrong" -eq 0 ] && echo "check_layers: ${#cases[@]} cases as they should be"
+  exit "$((wrong != 0))"
+fi
+
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
