@@ -7,7 +7,8 @@
 
 namespace gubbos::forge {
 
-inline constexpr std::array<int, 7> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
+// 192 and 512 are the sizes the browser page's app manifest names.
+inline constexpr std::array<int, 9> kIconSizes = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 
 // Writes gubbos-N.png for each size, gubbos.svg and gubbos.ico into dir.
 void ForgeIcons(const std::filesystem::path& dir);

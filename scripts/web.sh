@@ -28,10 +28,9 @@ echo "== game (emscripten)"
 # Debian's emscripten finds its node modules here and needs no network.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release -DGUBBOS_WERROR=ON \
-  -DGUBBOS_WEB_DATA_DIR="$root/build/data" >/dev/null
+  -DGUBBOS_WEB_DATA_DIR="$root/build/data" -DGUBBOS_WEB_ICON_DIR="$root/build/data/icons" >/dev/null
 cmake --build "$root/build-web" -j"$jobs"
 
 site="$root/build-web/site"
 echo "== page in $site"
-du -ch "$site"/index.html "$site"/*.css "$site"/page.js "$site"/gubbos.js "$site"/gubbos.wasm \
-  "$site"/gubbos.data | tail -1 | sed 's/total/in all/'
+du -ch "$site"/* | tail -1 | sed 's/total/in all/'

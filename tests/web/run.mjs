@@ -1,6 +1,7 @@
 // Plays the browser build in headless Chromium: the title, the instructions, a level's intro,
-// a few seconds of play, back to the title and out, looking at the canvas at every step and
-// at the browser console throughout. Serves build-web/site itself, from this machine only.
+// a few seconds of play, back to the title and out; then as a phone held sideways, by touch
+// alone, online and offline. It looks at the canvas at every step and at the browser console
+// throughout. Serves build-web/site itself, from this machine only.
 //
 //   node tests/web/run.mjs            (after scripts/web.sh; npm install in tests/web)
 //   GUBBOS_SITE=dir CHROMIUM=path     to test another build or browser
@@ -41,11 +42,16 @@ const kTypes = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.json': 'application/json',
+  '.png': 'image/png',
 };
 
+// The site as a static server would serve it. server.changed maps a file name to a function
+// that changes its text (a new build); server.requests lists what was asked for.
 function serve(root) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    server.requests.push(name);
     if (name === '/') name = '/index.html';
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep)) {
@@ -57,13 +63,16 @@ function serve(root) {
         res.writeHead(404).end();
         return;
       }
+      const change = server.changed.get(path.basename(file));
       res.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
       });
-      res.end(body);
+      res.end(change ? change(body.toString()) : body);
     });
   });
+  server.requests = [];
+  server.changed = new Map();
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -91,6 +100,12 @@ class Frame {
     const found = this.colours(x0, y0, x1, y1).find(([c]) => c === colour);
     return found ? found[1] / ((x1 - x0 + 1) * (y1 - y0 + 1)) : 0;
   }
+  // The pixels of a rectangle, to compare two frames' rectangles by.
+  region(x0, y0, x1, y1) {
+    const out = [];
+    for (let y = y0; y <= y1; ++y) for (let x = x0; x <= x1; ++x) out.push(this.rgb(x, y));
+    return out.join(',');
+  }
   differing(other, y0 = 0, y1 = 199) {
     let n = 0;
     for (let y = y0; y <= y1; ++y) {
@@ -101,6 +116,45 @@ class Frame {
 }
 
 const hex = (c) => '#' + c.toString(16).padStart(6, '0');
+
+// Reading the canvas, screenshots and waiting for a screen, on one page.
+let step = 0;
+function pageTools(page, prefix) {
+  const grab = async () => {
+    const b64 = await page.evaluate(() => {
+      const c = Module.canvas;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let s = '';
+      for (let i = 0; i < d.length; i += 8192) {
+        s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+      }
+      return btoa(s);
+    });
+    return new Frame(Buffer.from(b64, 'base64'));
+  };
+  const snap = async (label) => {
+    if (!shots) return;
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, `${String(++step).padStart(2, '0')}-${prefix}${label}.png`) });
+  };
+  const waitFor = async (label, test, timeoutMs = kStepTimeoutMs) => {
+    const start = Date.now();
+    let frame = null;
+    while (Date.now() - start < timeoutMs) {
+      frame = await grab();
+      const answer = test(frame);
+      if (answer !== null && answer !== false) {
+        await snap(label);
+        return { frame, answer, ms: Date.now() - start };
+      }
+      await page.waitForTimeout(50);
+    }
+    await snap(`${label}-timeout`);
+    const top = frame ? frame.colours().slice(0, 4).map(([c, n]) => `${hex(c)}:${n}`).join(' ') : '';
+    throw new Error(`${label}: not seen within ${timeoutMs} ms (colours ${top})`);
+  };
+  return { grab, snap, waitFor };
+}
 
 // ---------------------------------------------------------------- what the screens look like
 
@@ -168,50 +222,9 @@ async function main() {
   const problems = [];
   try {
     const page = await browser.newPage({ viewport: { width: 1024, height: 860 } });
-    page.on('console', (m) => {
-      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
-    });
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-    page.on('request', (r) => {
-      if (!r.url().startsWith(origin) && !r.url().startsWith('data:')) {
-        problems.push(`request beyond the local server: ${r.url()}`);
-      }
-    });
+    watch(page, origin, problems);
 
-    let step = 0;
-    const grab = async () => {
-      const b64 = await page.evaluate(() => {
-        const c = Module.canvas;
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let s = '';
-        for (let i = 0; i < d.length; i += 8192) {
-          s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
-        }
-        return btoa(s);
-      });
-      return new Frame(Buffer.from(b64, 'base64'));
-    };
-    const snap = async (label) => {
-      if (!shots) return;
-      fs.mkdirSync(shots, { recursive: true });
-      await page.screenshot({ path: path.join(shots, `${String(++step).padStart(2, '0')}-${label}.png`) });
-    };
-    const waitFor = async (label, test, timeoutMs = kStepTimeoutMs) => {
-      const start = Date.now();
-      let frame = null;
-      while (Date.now() - start < timeoutMs) {
-        frame = await grab();
-        const answer = test(frame);
-        if (answer !== null && answer !== false) {
-          await snap(label);
-          return { frame, answer, ms: Date.now() - start };
-        }
-        await page.waitForTimeout(50);
-      }
-      await snap(`${label}-timeout`);
-      const top = frame ? frame.colours().slice(0, 4).map(([c, n]) => `${hex(c)}:${n}`).join(' ') : '';
-      throw new Error(`${label}: not seen within ${timeoutMs} ms (colours ${top})`);
-    };
+    const { grab, snap, waitFor } = pageTools(page, '');
     const click = async (x, y) => {
       await page.mouse.move(x, y);
       await page.mouse.down();
@@ -231,6 +244,8 @@ async function main() {
     });
     check('the picture is shown as 4:3', Math.abs(rect.w / rect.h - 4 / 3) < 0.01,
         `${rect.w.toFixed(0)} x ${rect.h.toFixed(0)} CSS px`);
+    check('with a mouse the on-screen keys stay out of the way', await page.evaluate(() =>
+      [...document.querySelectorAll('button[data-key], #typing-key')].every((b) => !b.offsetParent)));
     check('the title moves on by itself (the credits scroll)',
         (await page.waitForTimeout(700), (await grab()).differing(title.frame, 160, 199)) > 0);
 
@@ -338,6 +353,11 @@ async function main() {
         `${changed} view pixels changed`);
     await snap('scrolled');
 
+    // The weapon line with the gun chosen by a click, for the phone to compare with.
+    await click(rect.x + 93.5 * rect.w / 320, rect.y + 167.5 * rect.h / 200);
+    await page.waitForTimeout(300);
+    gunLineByClick = (await grab()).region(...kWeaponLine);
+
     // Weapons on the panel, shots into the view.
     for (const [px, py] of [[18, 170], [160, 70], [200, 90], [48, 170], [120, 60]]) {
       await click(rect.x + (px + 0.5) * rect.w / 320, rect.y + (py + 0.5) * rect.h / 200);
@@ -389,11 +409,230 @@ async function main() {
     const closing = ending.text.trim();
     check('Esc at the title ends the program with its closing line on the page',
         ending.shown && closing.length > 0 && ending.log.includes(closing), JSON.stringify(closing));
+    await page.close();
+
+    await phone(browser, origin, server, problems);
   } finally {
     await browser.close();
     server.close();
   }
   check('the browser console shows no errors', problems.length === 0, problems.slice(0, 5).join('; '));
+}
+
+function watch(page, origin, problems) {
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('request', (r) => {
+    if (!r.url().startsWith(origin) && !r.url().startsWith('data:')) {
+      problems.push(`request beyond the local server: ${r.url()}`);
+    }
+  });
+}
+
+// The panel's weapon line, and what it showed with the gun chosen by a mouse click.
+const kWeaponLine = [9, 185, 136, 192];
+let gunLineByClick = null;
+
+// Where the view is, from the mini-map's view rectangle: 32 columns of one colour on its top
+// row and down both sides, at panel column 250 + ScrollX / 10. Only the rectangle's upper
+// part counts, as the pointer may rest on the mini-map below it.
+let miniMapFrame = null;
+function scrollOf(f) {
+  for (let c = 250; c + 31 <= 313; ++c) {
+    const colour = f.rgb(c, 160);
+    if (miniMapFrame !== null && colour !== miniMapFrame) continue;
+    let frame = true;
+    for (let x = c; frame && x <= c + 31; ++x) frame = f.rgb(x, 160) === colour;
+    for (let y = 160; frame && y <= 170; ++y) frame = f.rgb(c, y) === colour && f.rgb(c + 31, y) === colour;
+    if (frame) return (c - 250) * 10;
+  }
+  return null;
+}
+
+// A phone held sideways: touch only, no keyboard but the phone's own, 844 x 390 CSS pixels.
+async function phone(browser, origin, server, problems) {
+  const context = await browser.newContext({
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  watch(page, origin, problems);
+  const { grab, snap, waitFor } = pageTools(page, 'phone-');
+  const cdp = await context.newCDPSession(page);
+  const picture = () => page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height };
+  });
+  let rect = null;
+  const at = (px, py) => [rect.x + (px + 0.5) * rect.w / 320, rect.y + (py + 0.5) * rect.h / 200];
+  const tap = (px, py) => page.touchscreen.tap(...at(px, py));
+  const key = (name) => page.tap(`button[data-key="${name}"]`);
+  // A finger put down and left there, moved, lifted.
+  const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+      { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  const view = 320 * 150;
+
+  // ---- the layout
+  await page.goto(origin + '/');
+  await waitFor('title', isTitle, 60000);
+  rect = await picture();
+  check('a phone held sideways shows the picture in 4:3 over at least 85 % of its height',
+      rect.h >= 0.85 * 390 && Math.abs(rect.w / rect.h - 4 / 3) < 0.01,
+      `${rect.w.toFixed(0)} x ${rect.h.toFixed(0)} of 844 x 390 CSS px`);
+  const layout = await page.evaluate(() => ({
+    scrolls: document.scrollingElement.scrollWidth > innerWidth ||
+        document.scrollingElement.scrollHeight > innerHeight,
+    select: getComputedStyle(document.body).userSelect,
+    touchAction: getComputedStyle(document.getElementById('play')).touchAction,
+    viewport: document.querySelector('meta[name=viewport]').content,
+    keys: [...document.querySelectorAll('button[data-key], #typing-key')].map((b) => {
+      const r = b.getBoundingClientRect();
+      return { key: b.dataset.key || b.id, x: r.left, y: r.top, w: r.width, h: r.height };
+    }),
+  }));
+  check('the page neither scrolls, zooms nor selects text',
+      !layout.scrolls && layout.select === 'none' && layout.touchAction === 'none' &&
+          layout.viewport.includes('user-scalable=no'),
+      `user-select ${layout.select}, touch-action ${layout.touchAction}`);
+  const placed = (k) => k.w >= 40 && k.h >= 36 && k.x >= 0 && k.y >= 0 && k.x + k.w <= 844 &&
+      k.y + k.h <= 390 && (k.x + k.w <= rect.x || k.x >= rect.x + rect.w);
+  check('F1, F2, Esc, Enter and the keyboard key are finger-sized keys beside the picture',
+      ['f1', 'f2', 'esc', 'enter', 'typing-key'].every((n) => layout.keys.some((k) => k.key === n && placed(k))),
+      layout.keys.map((k) => `${k.key} ${k.w.toFixed(0)}x${k.h.toFixed(0)}@${k.x.toFixed(0)}`).join(', '));
+
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForTimeout(300);
+  const upright = await page.evaluate(() => {
+    const turn = document.getElementById('turn');
+    const r = turn.getBoundingClientRect();
+    return { covers: r.width >= innerWidth && r.height >= innerHeight, text: turn.textContent };
+  });
+  await snap('upright');
+  check('held upright, the page asks to be turned', upright.covers, JSON.stringify(upright.text));
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForTimeout(300);
+  rect = await picture();
+
+  // ---- title, code, intro: on-screen keys and the phone's keyboard
+  await key('f1');
+  const entry = await waitFor('code entry', isCodeEntry);
+  check('the on-screen F1 leaves the title for the level code', true);
+  const sound = await page.evaluate(() => Module.gubbosAudioState());
+  check('the first touch starts the sound', sound === 'running', `audio ${sound}`);
+  await page.tap('#typing-key');
+  check('the keyboard key opens the phone\'s keyboard',
+      await page.evaluate(() => document.activeElement.id === 'typing'));
+  const code = [0, 98, 319, 109];
+  await page.keyboard.insertText('gu');
+  await waitFor('code typed', (f) => f.differing(entry.frame, 98, 109) > 20);
+  // The phone's Backspace as its keyboard sends it, twice on the letters and once on nothing.
+  for (let i = 0; i < 3; ++i) {
+    await page.evaluate(() => {
+      const field = document.getElementById('typing');
+      field.value = field.value.slice(0, -1);
+      field.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward', bubbles: true }));
+    });
+  }
+  await waitFor('code erased', (f) => f.region(...code) === entry.frame.region(...code));
+  check('letters and Backspace from the phone\'s keyboard reach the level code', true);
+  await key('enter');
+  await waitFor('level intro', isLevelIntro);
+  check('the on-screen Enter starts level 1 and closes the phone\'s keyboard',
+      await page.evaluate(() => document.activeElement.id !== 'typing'));
+
+  // ---- play by touch
+  await tap(160, 100);
+  const play = await waitFor('play', isPlay);
+  check('a tap starts the level', true);
+  await page.waitForTimeout(300);
+  const before = await grab();
+  await tap(93, 167);
+  const chosen = await waitFor('gun chosen',
+      (f) => f.region(...kWeaponLine) !== before.region(...kWeaponLine));
+  await page.waitForTimeout(300);
+  const gunLine = (await grab()).region(...kWeaponLine);
+  check('a tap on the panel\'s gun button chooses the gun, as a click does',
+      gunLine === gunLineByClick && chosen.frame.region(...kWeaponLine) === gunLine);
+  await tap(200, 80);
+  await waitFor('gun fired', (f) => f.region(...kWeaponLine) !== gunLine);
+  check('a tap on the view fires the gun', true);
+  const moving = await grab();
+  await page.waitForTimeout(800);
+  const moved = await grab();
+  if (scrollOf(moved) === 0) miniMapFrame = moved.rgb(250, 160);
+  check('play moves on', isPlay(moved) && moved.differing(moving, 0, 149) > 50 && scrollOf(moved) === 0,
+      `view at ${scrollOf(moved)}`);
+
+  // The mini-map: a tap at its column 282 centres the view on world column 160.
+  await tap(282, 175);
+  const jumped = await waitFor('mini-map tap', (f) => ![0, null].includes(scrollOf(f)));
+  check('a tap on the mini-map moves the view there', Math.abs(scrollOf(jumped.frame) - 160) <= 10,
+      `view at ${scrollOf(jumped.frame)}`);
+  // A finger resting beside the picture scrolls; lifted, it scrolls no more.
+  const right = [rect.x + rect.w + 24, rect.y + rect.h * 0.45];
+  await finger('touchStart', ...right);
+  await page.waitForTimeout(120);
+  await finger('touchEnd');
+  await page.waitForTimeout(400);
+  const lifted = scrollOf(await grab());
+  await page.waitForTimeout(600);
+  const later = scrollOf(await grab());
+  check('a finger resting right of the picture scrolls the view, and stops when lifted',
+      lifted > scrollOf(jumped.frame) && later === lifted, `view at ${lifted}, then ${later}`);
+  const left = [rect.x - 24, rect.y + rect.h * 0.9];
+  await finger('touchStart', ...left);
+  const home = await waitFor('scrolled left', (f) => scrollOf(f) === 0);
+  await finger('touchEnd');
+  check('a finger resting left of the picture, even beside the panel, scrolls back',
+      home.frame.differing(moved, 0, 149) < 0.2 * view);
+  await snap('played');
+
+  // ---- offline: a reload with the network off plays from the cache
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, null,
+      { timeout: kStepTimeoutMs });
+  const cached = await page.evaluate(async () => {
+    const names = await caches.keys();
+    return { names, files: names.length ? (await (await caches.open(names[0])).keys()).length : 0 };
+  });
+  await context.setOffline(true);
+  // The browser itself still asks for the worker's script, to see whether it changed; the
+  // emulated offline state does not stop that, and the page does not need the answer.
+  const asked = () => server.requests.slice(start).filter((name) => name !== '/sw.js');
+  const start = server.requests.length;
+  await page.reload();
+  await waitFor('title offline', isTitle, 60000);
+  await key('f1');
+  await waitFor('code entry offline', isCodeEntry);
+  await key('enter');
+  await waitFor('intro offline', isLevelIntro);
+  await tap(160, 100);
+  const offline = await waitFor('play offline', isPlay);
+  await page.waitForTimeout(800);
+  check('with the network off a reload plays from the cache',
+      (await grab()).differing(offline.frame, 0, 149) > 50 && asked().length === 0,
+      `cache ${cached.names.join(' ')} of ${cached.files} files; ${asked().length} requests reached the server`);
+  await context.setOffline(false);
+
+  // ---- a new build on the server replaces the cached one
+  server.changed.set('sw.js', (text) => text.replace(/'gubbos-[0-9a-f]+'/, '\'gubbos-newbuild\''));
+  server.changed.set('index.html', (text) => text.replace('<title>Gubbos</title>', '<title>Gubbos, new build</title>'));
+  await page.reload();
+  let names = [];
+  for (const start = Date.now(); Date.now() - start < kStepTimeoutMs;) {
+    names = await page.evaluate(() => caches.keys());
+    if (names.length === 1 && names[0] === 'gubbos-newbuild') break;
+    await page.waitForTimeout(200);
+  }
+  await context.setOffline(true);
+  await page.reload();
+  await waitFor('title of the new build', isTitle, 60000);
+  const newTitle = await page.title();
+  check('a changed build replaces the cached one', names.join(' ') === 'gubbos-newbuild' &&
+      newTitle === 'Gubbos, new build', `caches ${names.join(' ')}; page "${newTitle}"`);
+  await context.setOffline(false);
+  server.changed.clear();
+  await context.close();
 }
 
 // Start times a whole number of periods apart: blocks stamped with the ideal times of the
@@ -415,7 +654,7 @@ setTimeout(() => {
   check('the run ends within its time', false, 'a frozen page?');
   console.log(`${results.filter((r) => r.ok).length} passed, ${results.filter((r) => !r.ok).length} failed`);
   process.exit(1);
-}, 240000).unref();
+}, 480000).unref();
 
 try {
   await main();

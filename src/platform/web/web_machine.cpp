@@ -19,6 +19,7 @@ extern "C" {
 void gubbos_web_init();
 void gubbos_present(const std::uint32_t* rgba, int textMode);
 int gubbos_pointer(double clientX, double clientY);
+int gubbos_beside_picture(double clientX);
 int gubbos_lock_bits();
 int gubbos_audio_available();
 void gubbos_audio_play(const std::uint8_t* samples, int count, double startMs);
@@ -44,6 +45,8 @@ constexpr double kMaxBusyUs = 50'000;
 constexpr int kPollsBeforeYield = 4;
 constexpr double kIdleYieldUs = 1000;
 constexpr int kVoiceRateHz = 8000;
+// The game scrolls at the edge columns of its view, the rows above its panel.
+constexpr int kScrollingRows = 150;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -106,6 +109,19 @@ EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* user) {
   return EM_FALSE;
 }
 
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+  using Phase = WebMachine::TouchPhase;
+  const Phase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Phase::Down
+                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Phase::Move
+                                                           : Phase::Up;
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (t.isChanged) Of(user)->onTouch(phase, t.identifier, t.clientX, t.clientY);
+  }
+  // No mouse events made up from the touch, no scrolling or zooming of the page.
+  return EM_TRUE;
+}
+
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
   Of(user)->onBlur();
   return EM_FALSE;
@@ -126,6 +142,8 @@ std::uint16_t DriverBit(int button) {
 }
 
 constexpr const char* kStage = "#stage";
+// The picture and the room beside it; the page's buttons there keep their touches.
+constexpr const char* kPlayArea = "#play";
 
 void SetCallbacks(void* user, bool on) {
   auto* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -138,6 +156,11 @@ void SetCallbacks(void* user, bool on) {
   emscripten_set_mousedown_callback(kStage, user, EM_TRUE, on ? OnMouseDown : nullptr);
   emscripten_set_mouseup_callback(document, user, EM_TRUE, on ? OnMouseUp : nullptr);
   emscripten_set_blur_callback(window, user, EM_TRUE, on ? OnBlur : nullptr);
+  // Bubbling, so that a button on the way can take its touch for itself.
+  emscripten_set_touchstart_callback(kPlayArea, user, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_touchmove_callback(kPlayArea, user, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_touchend_callback(kPlayArea, user, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_touchcancel_callback(kPlayArea, user, EM_FALSE, on ? OnTouch : nullptr);
 }
 
 }  // namespace
@@ -374,10 +397,46 @@ void WebMachine::onKeyUp(const char* code) {
   heldBits_ &= static_cast<std::uint8_t>(~HeldShiftBit(code));
 }
 
+void WebMachine::touchPointer(double clientX, double clientY) {
+  const int packed = gubbos_pointer(clientX, clientY);
+  int x = packed >> 16;
+  int y = packed & 0xFFFF;
+  // Beside the picture a resting finger scrolls the view, whatever its height.
+  if (touchRole_ == TouchRole::Scroll && gubbos_beside_picture(clientX) != 0) {
+    y = std::min(y, kScrollingRows - 1);
+  }
+  mouse_.moveTo(x, y);
+}
+
+void WebMachine::onTouch(TouchPhase phase, long id, double clientX, double clientY) {
+  if (phase == TouchPhase::Down) {
+    if (touchRole_ == TouchRole::Press) buttons_ &= static_cast<std::uint16_t>(~1u);
+    touchId_ = id;
+    touchRole_ = gubbos_beside_picture(clientX) != 0 ? TouchRole::Scroll : TouchRole::Press;
+    touchPointer(clientX, clientY);
+    if (touchRole_ == TouchRole::Press) {
+      buttons_ |= 1;
+      // Seen by the next poll however short the tap.
+      pressedSincePoll_ |= 1;
+    }
+    return;
+  }
+  if (touchRole_ == TouchRole::None || id != touchId_) return;
+  touchPointer(clientX, clientY);
+  if (phase != TouchPhase::Up) return;
+  if (touchRole_ == TouchRole::Press) buttons_ &= static_cast<std::uint16_t>(~1u);
+  touchRole_ = TouchRole::None;
+  // A lifted finger rests nowhere: off the edge column, so the view stops scrolling.
+  const int column = mouse_.x() / 2;
+  if (column == 0) mouse_.moveTo(2, mouse_.y());
+  if (column == kScreenWidth - 1) mouse_.moveTo(2 * (kScreenWidth - 2), mouse_.y());
+}
+
 void WebMachine::onBlur() {
   // Keys and buttons held while the page loses the focus are never seen going up.
   heldBits_ = 0;
   buttons_ = 0;
+  touchRole_ = TouchRole::None;
 }
 
 bool WebMachine::keyWaiting() {

@@ -61,6 +61,9 @@ class WebMachine : public Machine {
   void onPointer(double clientX, double clientY, int buttonsHeld);
   bool onButtonDown(int button, double clientX, double clientY);
   void onButtonUp(int button);
+  // A finger put down, moved or lifted (lifted also when the browser takes it away).
+  enum class TouchPhase { Down, Move, Up };
+  void onTouch(TouchPhase phase, long id, double clientX, double clientY);
   void onBlur();
 
   // ---- Machine
@@ -141,6 +144,13 @@ class WebMachine : public Machine {
   std::uint16_t pressedSincePoll_ = 0;
   bool cursorChanged_ = false;
   MouseDriverState lastPoll_{};
+
+  // Touch: the newest finger is the pointer. On the picture it holds the left button down;
+  // beside it, it rests the pointer on the nearer edge column of the view, which scrolls.
+  enum class TouchRole { None, Press, Scroll };
+  TouchRole touchRole_ = TouchRole::None;
+  long touchId_ = 0;
+  void touchPointer(double clientX, double clientY);
 
   // Keyboard BIOS.
   TypeAheadQueue keys_;

@@ -64,7 +64,8 @@ mergeInto(LibraryManager.library, {
     },
 
     lockBits: function(e) {
-      if (!e.getModifierState) return;
+      // The page's on-screen keys know nothing of the lock keys.
+      if (!e.getModifierState || !e.isTrusted) return;
       GubbosWeb.locks = (e.getModifierState('ScrollLock') ? 0x10 : 0) |
           (e.getModifierState('NumLock') ? 0x20 : 0) |
           (e.getModifierState('CapsLock') ? 0x40 : 0);
@@ -137,6 +138,14 @@ mergeInto(LibraryManager.library, {
     x = Math.min(639, Math.max(0, x));
     y = Math.min(199, Math.max(0, y));
     return (x << 16) | y;
+  },
+
+  // -1 left of the picture, 1 right of it, 0 over it.
+  gubbos_beside_picture: function(clientX) {
+    var canvas = Module.canvas;
+    if (!canvas) return 0;
+    var r = canvas.getBoundingClientRect();
+    return clientX < r.left ? -1 : (clientX >= r.right ? 1 : 0);
   },
 
   gubbos_lock_bits__deps: ['$GubbosWeb'],
