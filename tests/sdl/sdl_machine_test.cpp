@@ -160,8 +160,15 @@ TEST_F(SdlMachineTest, PresentsTheFrameThroughTheDacLetterboxedAtFourToThree) {
   EXPECT_EQ(picture.at(50, 300), black);
   EXPECT_EQ(picture.at(99, 300), black);
   EXPECT_EQ(picture.at(100, 300), red);
-  EXPECT_EQ(picture.at(499, 300), red);
-  EXPECT_EQ(picture.at(500, 300), green);
+  // 2.5 output pixels a column: prescaled by 2, then linear, so only the output pixels at a
+  // boundary of two columns blend them.
+  EXPECT_EQ(picture.at(498, 300), red);
+  EXPECT_EQ(picture.at(501, 300), green);
+  const auto left = picture.at(499, 300), right = picture.at(500, 300);
+  EXPECT_GT(left[0], right[0]);
+  EXPECT_LT(left[1], right[1]);
+  EXPECT_GT(left[0], 128);
+  EXPECT_GT(right[1], 65);
   EXPECT_EQ(picture.at(899, 300), green);
   EXPECT_EQ(picture.at(900, 300), black);
   // Each of the 200 rows is three output rows high: row 199 is the last three.

@@ -47,6 +47,8 @@ SdlMachine::SdlMachine(std::unique_ptr<MachineClock> clock)
   SDL_SetHint(SDL_HINT_APP_NAME, "Gubbos");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   SDL_Init(0);
+  // Asked now, while the process has no window and no threads of its own.
+  glProbe_.start();
   clock_.restart(0);
 }
 

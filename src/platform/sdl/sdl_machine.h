@@ -14,14 +14,17 @@
 #include "platform/common/mouse_driver.h"
 #include "platform/common/retrace_clock.h"
 #include "platform/machine.h"
+#include "platform/sdl/gl_probe.h"
 #include "platform/sdl/host_system.h"
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/sharp_scale.h"
 #include "platform/sdl/tick_timer.h"
 #include "platform/sdl/voice_scheduler.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_PixelFormat;
 union SDL_Event;
 
 namespace gubbos::platform {
@@ -153,6 +156,12 @@ class SdlMachine final : public Machine {
   bool openVideo(bool offscreen);
   void closeVideo();
   bool createRenderer();
+  bool videoReady() const { return renderer_ != nullptr || surfacePath_; }
+  // The window's size in output pixels.
+  bool outputSize(int& width, int& height) const;
+  void makeColours(const SDL_PixelFormat* format);
+  void presentToSurface(bool full, Picture* picture);
+  void presentWithRenderer(Picture* picture);
   void service();
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
@@ -186,6 +195,15 @@ class SdlMachine final : public Machine {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // The picture repeated a whole number of times, for the linear step to the view's size.
+  SDL_Texture* prescaled_ = nullptr;
+  int prescaleX_ = 0, prescaleY_ = 0;
+  // Without a graphics card: our own scaling straight into the window's surface, and only
+  // the rows that changed sent to the display.
+  bool surfacePath_ = false;
+  SharpScaler scaler_;
+  std::uint32_t colourFormat_ = 0;
+  GlProbe glProbe_;
   bool hasFocus_ = false;
   bool redraw_ = true;
   std::array<std::uint8_t, kScreenBytes> composed_{};

@@ -10,11 +10,10 @@
 namespace gubbos::platform::sdl {
 
 bool SdlMachine::viewInWindow(float& x, float& y, float& w, float& h) const {
-  if (!window_ || !renderer_) return false;
+  if (!window_ || !videoReady()) return false;
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  if (winW <= 0 || winH <= 0 || outW <= 0 || outH <= 0) return false;
+  if (!outputSize(outW, outH) || winW <= 0 || winH <= 0) return false;
   const ViewRect view = FitAspectView(outW, outH);
   const float sx = static_cast<float>(winW) / static_cast<float>(outW);
   const float sy = static_cast<float>(winH) / static_cast<float>(outH);

@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <string_view>
 
 #include "platform/sdl/sanitizer_build.h"
@@ -13,35 +15,8 @@ namespace {
 
 std::uint8_t Widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
 
-bool IsSoftwareGl(std::string_view renderer) {
-  for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast",
-                                "GDI Generic", "Microsoft Basic Render"})
-    if (renderer.find(name) != std::string_view::npos) return true;
-  return false;
-}
-
-// Whether OpenGL here runs on a graphics card. Under a virtual X server or without a GPU it
-// is a software rasteriser, and SDL's own software renderer is far cheaper than that.
-bool HardwareOpenGl() {
-#ifdef GUBBOS_ASAN
-  // Mesa's driver keeps allocations only its own data reaches and is unloaded before the
-  // leak checker looks; sanitizer runs take the software renderer without asking it.
-  return false;
-#endif
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
-  bool hardware = false;
-  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    hardware = name != nullptr && !IsSoftwareGl(reinterpret_cast<const char*>(name));
-    SDL_GL_DeleteContext(context);
-  }
-  SDL_DestroyWindow(probe);
-  return hardware;
-}
+// How long opening the window waits for the answer to whether OpenGL has a card under it.
+constexpr std::chrono::milliseconds kGlProbeWait{1500};
 
 }  // namespace
 
@@ -119,18 +94,19 @@ bool SdlMachine::openVideo(bool offscreen) {
 bool SdlMachine::createRenderer() {
   const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool software = forced != nullptr && std::string_view(forced) == "software";
-  if (forced == nullptr || *forced == '\0') {
-    // Only where SDL would pick OpenGL first is there a software rasteriser to avoid.
-    SDL_RendererInfo first{};
-    const bool glFirst = SDL_GetRenderDriverInfo(0, &first) == 0 && first.name != nullptr &&
-                         std::string_view(first.name).starts_with("opengl");
-    software = !videoReal_ || (glFirst && !HardwareOpenGl());
-  }
+  // Only a card makes OpenGL worth its cost; a software rasteriser draws far slower than
+  // scaling the picture ourselves.
+  if (forced == nullptr || *forced == '\0')
+    software = !videoReal_ || !glProbe_.hardware(kGlProbeWait);
   if (software) {
-    // The window's own surface, not one more OpenGL texture behind it.
+    // The window's own memory, not an OpenGL texture behind it.
     if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr)
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && surface->format->BytesPerPixel == 4) {
+      surfacePath_ = true;
+      return true;
+    }
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -138,17 +114,32 @@ bool SdlMachine::createRenderer() {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return false;
-  // Crisp pixels: nearest neighbour, whatever the scale.
+  // Repeated into the prescaled texture: nearest neighbour.
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
 
+bool SdlMachine::outputSize(int& width, int& height) const {
+  width = height = 0;
+  if (surfacePath_ && window_) {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  } else if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  }
+  return width > 0 && height > 0;
+}
+
 void SdlMachine::closeVideo() {
+  if (prescaled_) SDL_DestroyTexture(prescaled_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
+  prescaled_ = nullptr;
+  prescaleX_ = prescaleY_ = 0;
   renderer_ = nullptr;
+  surfacePath_ = false;
+  colourFormat_ = 0;
   window_ = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -173,15 +164,15 @@ std::string SdlMachine::videoDriver() const {
 }
 
 std::string SdlMachine::rendererName() const {
+  if (surfacePath_) return "software";
   SDL_RendererInfo info{};
   if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "";
   return info.name;
 }
 
 ViewRect SdlMachine::viewRect() const {
-  if (!renderer_) return {};
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (!outputSize(w, h)) return {};
   return FitAspectView(w, h);
 }
 
@@ -203,28 +194,119 @@ void SdlMachine::toggleFullscreen() {
   updatePointerConfinement();
 }
 
+void SdlMachine::makeColours(const SDL_PixelFormat* format) {
+  for (int i = 0; i < 256; ++i) {
+    const std::uint8_t r = Widen6(dac_[i * 3]), g = Widen6(dac_[i * 3 + 1]),
+                       b = Widen6(dac_[i * 3 + 2]);
+    colours_[i] = format ? SDL_MapRGBA(format, r, g, b, 255)
+                         : 0xFF000000u | (r << 16) | (g << 8) | static_cast<std::uint32_t>(b);
+  }
+}
+
 void SdlMachine::present(bool capture, Picture* picture) {
-  if (!renderer_) return;
+  if (!videoReady()) return;
   const bool graphics = mode_ == kModeGraphics;
   if (graphics) {
     composed_ = screen_;
     if (mouse_.visible()) mouse_.drawCursor(composed_);
   }
-  const bool same =
-      shownMode_ == mode_ && (!graphics || (composed_ == shownFrame_ && dac_ == shownDac_));
-  if (same && !redraw_ && !capture) return;
+  // Shown again only when something a player could see changed.
+  const bool full = redraw_ || shownMode_ != mode_ || (graphics && dac_ != shownDac_);
+  if (!full && !capture && (!graphics || composed_ == shownFrame_)) return;
+  if (!capture) picture = nullptr;
+  if (surfacePath_) {
+    presentToSurface(full, picture);
+  } else {
+    if (full) makeColours(nullptr);
+    presentWithRenderer(picture);
+  }
+  shownFrame_ = composed_;
+  shownDac_ = dac_;
+  shownMode_ = mode_;
+  redraw_ = false;
+  ++framesDrawn_;
+}
 
+void SdlMachine::presentToSurface(bool full, Picture* picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  const ViewRect view = FitAspectView(surface->w, surface->h);
+  if (view.w != scaler_.width() || view.h != scaler_.height() ||
+      surface->format->format != colourFormat_) {
+    scaler_.resize(view.w, view.h);
+    colourFormat_ = surface->format->format;
+    full = true;
+  }
+  const bool graphics = mode_ == kModeGraphics;
+  if (full) makeColours(surface->format);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+
+  // Bands of changed rows, each sent to the display on its own.
+  std::array<SDL_Rect, 8> rects{};
+  int count = 0;
+  if (graphics && view.w > 0 && view.h > 0) {
+    auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(view.y) * surface->pitch + view.x * 4;
+    constexpr int kJoinGap = 6;
+    int y = 0;
+    const auto changed = [&](int row) {
+      return full || std::memcmp(composed_.data() + row * kScreenWidth,
+                                 shownFrame_.data() + row * kScreenWidth, kScreenWidth) != 0;
+    };
+    while (y < kScreenHeight) {
+      if (!changed(y)) {
+        ++y;
+        continue;
+      }
+      const int from = y;
+      int to = y;
+      for (int gap = 0; y < kScreenHeight && gap <= kJoinGap; ++y) {
+        if (changed(y)) {
+          scaler_.convertRow(y,
+                             std::span<const std::uint8_t>(composed_).subspan(
+                                 static_cast<std::size_t>(y) * kScreenWidth, kScreenWidth),
+                             colours_);
+          to = y;
+          gap = 0;
+        } else {
+          ++gap;
+        }
+      }
+      y = to + 1;
+      int first = 0, last = -1;
+      scaler_.outputRowsOf(from, to, first, last);
+      if (last < first) continue;
+      scaler_.writeRows(first, last, origin, surface->pitch);
+      const SDL_Rect band{view.x, view.y + first, view.w, last - first + 1};
+      if (count < static_cast<int>(rects.size())) {
+        rects[count++] = band;
+      } else {
+        SDL_UnionRect(&rects[count - 1], &band, &rects[count - 1]);
+      }
+    }
+  }
+  if (picture) {
+    picture->width = surface->w;
+    picture->height = surface->h;
+    picture->rgb.assign(static_cast<std::size_t>(surface->w) * surface->h * 3, 0);
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                      surface->pitch, SDL_PIXELFORMAT_RGB24, picture->rgb.data(), surface->w * 3);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (full) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
+  }
+}
+
+void SdlMachine::presentWithRenderer(Picture* picture) {
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (graphics) {
-    if (dac_ != shownDac_ || shownMode_ != mode_) {
-      for (int i = 0; i < 256; ++i) {
-        colours_[i] = 0xFF000000u | (Widen6(dac_[i * 3]) << 16) | (Widen6(dac_[i * 3 + 1]) << 8) |
-                      Widen6(dac_[i * 3 + 2]);
-      }
-    }
+  if (mode_ == kModeGraphics) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
@@ -237,21 +319,31 @@ void SdlMachine::present(bool capture, Picture* picture) {
       SDL_UnlockTexture(texture_);
     }
     const ViewRect view = FitAspectView(outW, outH);
+    const int px = SharpPrescale(kScreenWidth, view.w), py = SharpPrescale(kScreenHeight, view.h);
+    if ((px != prescaleX_ || py != prescaleY_) && SDL_RenderTargetSupported(renderer_)) {
+      if (prescaled_) SDL_DestroyTexture(prescaled_);
+      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     kScreenWidth * px, kScreenHeight * py);
+      if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+      prescaleX_ = px;
+      prescaleY_ = py;
+    }
+    SDL_Texture* shown = texture_;
+    if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      shown = prescaled_;
+    }
     const SDL_Rect dst{view.x, view.y, view.w, view.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    shownFrame_ = composed_;
-    shownDac_ = dac_;
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
   }
-  shownMode_ = mode_;
-  if (capture && picture) {
+  if (picture) {
     picture->width = outW;
     picture->height = outH;
     picture->rgb.assign(static_cast<std::size_t>(outW) * outH * 3, 0);
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture->rgb.data(), outW * 3);
   }
   SDL_RenderPresent(renderer_);
-  redraw_ = false;
-  ++framesDrawn_;
 }
 
 SdlMachine::Picture SdlMachine::capture() {
