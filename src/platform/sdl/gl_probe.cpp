@@ -1,11 +1,14 @@
 #include "platform/sdl/gl_probe.h"
 
 #include <SDL.h>
+
+#ifndef _WIN32
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 namespace gubbos::platform::sdl {
 namespace {
 
+#ifndef _WIN32
 // In the copy: opens a hidden GL window and reads the renderer's name; the process ends
 // right after, which frees the rest.
 bool AskGl() {
@@ -40,6 +44,7 @@ bool VideoDriverMayUseGl() {
   const std::string_view name(asked);
   return name != "offscreen" && name != "dummy" && name != "evdev";
 }
+#endif
 
 }  // namespace
 
@@ -50,6 +55,20 @@ bool IsSoftwareGl(std::string_view renderer) {
   return false;
 }
 
+bool OpenGlFirst() {
+  SDL_RendererInfo first{};
+  return SDL_GetRenderDriverInfo(0, &first) == 0 && first.name != nullptr &&
+         std::string_view(first.name).starts_with("opengl");
+}
+
+#ifdef _WIN32
+// Windows draws with Direct3D; where SDL would take OpenGL instead, the software path does.
+bool HaveGraphicsDevice() { return false; }
+GlProbe::~GlProbe() = default;
+void GlProbe::finish(bool answer) { answer_ = answer; }
+void GlProbe::start() { answer_ = false; }
+bool GlProbe::hardware(std::chrono::milliseconds) { return false; }
+#else
 bool HaveGraphicsDevice() {
   DIR* dri = opendir("/dev/dri");
   if (dri == nullptr) return false;
@@ -89,10 +108,7 @@ void GlProbe::start() {
   return;
 #endif
   const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  SDL_RendererInfo first{};
-  const bool glFirst = SDL_GetRenderDriverInfo(0, &first) == 0 && first.name != nullptr &&
-                       std::string_view(first.name).starts_with("opengl");
-  if ((forced != nullptr && *forced != '\0') || !glFirst || !VideoDriverMayUseGl() ||
+  if ((forced != nullptr && *forced != '\0') || !OpenGlFirst() || !VideoDriverMayUseGl() ||
       !HaveGraphicsDevice()) {
     answer_ = false;
     return;
@@ -139,5 +155,6 @@ bool GlProbe::hardware(std::chrono::milliseconds wait) {
   finish(answer == '1');
   return *answer_;
 }
+#endif
 
 }  // namespace gubbos::platform::sdl

@@ -4,8 +4,6 @@
 // and only where a graphics device exists at all.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -17,6 +15,8 @@ bool IsSoftwareGl(std::string_view renderer);
 
 // A machine can have hardware GL only with a render device node.
 bool HaveGraphicsDevice();
+// Whether SDL, left to itself, would draw with OpenGL.
+bool OpenGlFirst();
 
 class GlProbe {
  public:
@@ -35,7 +35,7 @@ class GlProbe {
  private:
   void finish(bool answer);
 
-  pid_t pid_ = -1;
+  int pid_ = -1;
   int fd_ = -1;
   std::optional<bool> answer_;
 };

@@ -97,7 +97,7 @@ bool SdlMachine::createRenderer() {
   // Only a card makes OpenGL worth its cost; a software rasteriser draws far slower than
   // scaling the picture ourselves.
   if (forced == nullptr || *forced == '\0')
-    software = !videoReal_ || !glProbe_.hardware(kGlProbeWait);
+    software = !videoReal_ || (OpenGlFirst() && !glProbe_.hardware(kGlProbeWait));
   if (software) {
     // The window's own memory, not an OpenGL texture behind it.
     if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr)
