@@ -18,7 +18,8 @@ constexpr std::size_t kBlockBytes = 4096;
 // whole blocks only.
 class BlockReader {
  public:
-  BlockReader(platform::Machine& machine, platform::File& file) : machine_(machine), file_(file) {}
+  BlockReader(platform::Machine& machine, platform::File& file, std::string_view fileName)
+      : machine_(machine), file_(file), fileName_(fileName) {}
 
   // False at the end of the file.
   bool Byte(std::uint8_t& value) {
@@ -49,7 +50,11 @@ class BlockReader {
   // is not mistaken for the end of the file.
   bool Refill() {
     const std::int64_t got = file_.read(block_);
-    if (got < 0) platform::RunTimeError(machine_, platform::kErrorDiskRead, "Disk read error");
+    if (got < 0) {
+      platform::RunTimeError(
+          machine_, platform::kErrorDiskRead, "Disk read error",
+          fileName_.empty() ? std::string() : platform::FileWhereLine(machine_, fileName_));
+    }
     len_ = static_cast<std::size_t>(std::min<std::int64_t>(got, kBlockBytes));
     pos_ = 0;
     return len_ > 0;
@@ -57,6 +62,7 @@ class BlockReader {
 
   platform::Machine& machine_;
   platform::File& file_;
+  std::string_view fileName_;
   std::array<std::uint8_t, kBlockBytes> block_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -87,12 +93,12 @@ Image::Image(Display& d) : display(d) {}
 void Image::LoadGrf(std::int16_t x, std::int16_t y, std::string_view fileName) {
   const std::unique_ptr<platform::File> file = display.machine.openFile(fileName);
   if (!file) return;
-  DecodeGrf(display.machine, *file, x, y, display.DrawTarget, LastPalette);
+  DecodeGrf(display.machine, *file, x, y, display.DrawTarget, LastPalette, fileName);
 }
 
 bool DecodeGrf(platform::Machine& machine, platform::File& file, std::int16_t x, std::int16_t y,
-               std::uint8_t* target, Palette& lastPalette) {
-  BlockReader in(machine, file);
+               std::uint8_t* target, Palette& lastPalette, std::string_view fileName) {
+  BlockReader in(machine, file, fileName);
   std::uint8_t magic1 = 0, magic2 = 0, version = 0, marker = 0;
   std::uint16_t width = 0, height = 0;
   if (!in.Byte(magic1) || !in.Byte(magic2) || !in.Byte(version)) return false;

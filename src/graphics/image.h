@@ -24,9 +24,10 @@ struct Image {
 
 // Decodes a GRF picture read from file into a 320 x 200 target raster. Returns false when
 // the file is not a GRF picture (nothing drawn). A file that ends early keeps the rows drawn
-// so far. An I/O error reported by the file ends the program through the run-time error.
+// so far. An I/O error reported by the file ends the program through the run-time error,
+// which names fileName.
 bool DecodeGrf(platform::Machine& machine, platform::File& file, std::int16_t x, std::int16_t y,
-               std::uint8_t* target, Palette& lastPalette);
+               std::uint8_t* target, Palette& lastPalette, std::string_view fileName = {});
 
 // A File over bytes in memory, for tests, benchmarks and the fuzzer.
 class MemoryFile : public platform::File {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace gubbos::platform {
@@ -54,7 +55,14 @@ struct TimeOfDay {
   std::uint8_t hundredths;
 };
 
-// A file opened for reading in the current directory.
+// Why a file could not be opened, as DOS numbers it.
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorTooManyOpenFiles = 4;
+inline constexpr int kErrorFileAccessDenied = 5;
+inline constexpr int kErrorDriveNotReady = 152;
+
+// A file opened for reading in the data folder.
 class File {
  public:
   virtual ~File() = default;
@@ -141,9 +149,13 @@ class Machine {
   virtual void voiceClose() = 0;
 
   // ---- DOS
-  // Opens a file of the current directory; an upper-case name that is not found is looked up
-  // again ignoring case. Null when it cannot be opened.
+  // Opens a file of the data folder by its DOS name, whatever the case of the name on disk;
+  // never a path. Null when it cannot be opened; openFileError then says why.
   virtual std::unique_ptr<File> openFile(std::string_view name) = 0;
+  // The DOS error number of the last openFile that gave null (kErrorFileNotFound, ...).
+  virtual int openFileError() const { return kErrorFileNotFound; }
+  // The folder openFile looks in, as a player would find it; empty when it has no name.
+  virtual std::string fileFolder() const { return {}; }
   virtual TimeOfDay timeOfDay() = 0;
   virtual void delayMs(std::uint32_t ms) = 0;
   // Text console output (standard output); "\n" ends a line.

@@ -23,7 +23,7 @@ constexpr std::uint8_t kEmptySample = 128;
   std::string text(what);
   text += ": ";
   text += fileName;
-  platform::RunTimeError(machine, code, text);
+  platform::RunTimeError(machine, code, text, platform::FileWhereLine(machine, fileName));
 }
 
 }  // namespace
@@ -66,7 +66,10 @@ void Effects::ResetVoices() {
 void Effects::LoadSample(std::uint8_t number, std::string_view fileName) {
   if (number < 1 || number > 20) return;
   std::unique_ptr<platform::File> file = machine.openFile(fileName);
-  if (!file) SampleFileError(machine, platform::kErrorFileNotFound, "file not found", fileName);
+  if (!file) {
+    const int error = machine.openFileError();
+    SampleFileError(machine, error, platform::OpenErrorText(error), fileName);
+  }
 
   // The length is 16 bits wide; a longer file keeps its first 65535 bytes rather than the
   // few that the low 16 bits of its size would leave.

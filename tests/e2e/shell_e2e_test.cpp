@@ -1,6 +1,7 @@
 // The whole program on the headless machine: start-up checks, intro, title screen, level flow,
 // info screens and the ways out, from input that the test gives as the screens come.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -520,6 +521,45 @@ TEST_F(E2e, FileErrorsEndThroughTheRunTimeErrorInTextMode) {
     EXPECT_EQ(run.console.find(shell::kClosingLine), std::string::npos) << c.name;
     EXPECT_EQ(run.machine->videoMode(), platform::kModeText) << c.name;
     EXPECT_TRUE(run.notes.empty()) << c.name;
+  }
+}
+
+// What a player sees when a data file cannot be opened: why, as DOS numbers it, and which file
+// was looked for where. A pipe under a sample's name must not hang the game.
+TEST_F(E2e, ASampleThatCannotBeOpenedSaysWhyAndWhere) {
+  struct Case {
+    std::string name;
+    std::string sample;
+    int code;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"a pipe", "knirk.smp", platform::kErrorFileAccessDenied, "file access denied"},
+      {"a folder", "bing.smp", platform::kErrorFileAccessDenied, "file access denied"},
+      {"a link to itself", "hark.smp", platform::kErrorPathNotFound, "path not found"},
+      {"the wrong folder", "knirk.smp", platform::kErrorFileNotFound, "file not found"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (c.name != "the wrong folder") {
+      MakeFixtureData(dir.path());
+      std::filesystem::remove(dir.path() / c.sample);
+      if (c.name == "a pipe") {
+        ASSERT_EQ(mkfifo((dir.path() / c.sample).c_str(), 0644), 0);
+      }
+      if (c.name == "a folder") std::filesystem::create_directory(dir.path() / c.sample);
+      if (c.name == "a link to itself")
+        std::filesystem::create_symlink(c.sample, dir.path() / c.sample);
+    }
+    RunSettings settings = Settings();
+    settings.dataDir = dir.path().string();
+    ScriptRun run = RunScript("", settings);
+    EXPECT_EQ(run.exitCode, c.code) << c.name;
+    EXPECT_EQ(run.console, "Runtime error " + std::to_string(c.code) + ": " + c.text + ": " +
+                               c.sample + "\nFile " + c.sample + ", looked for in " +
+                               dir.path().string() + "\n")
+        << c.name;
+    EXPECT_EQ(run.machine->videoMode(), platform::kModeText) << c.name;
   }
 }
 

@@ -93,18 +93,21 @@ TEST(HeadlessTool, InjectedFileFaultsReachTheRunTimeErrorReport) {
     const char* option;
     const char* file;
     int code;
+    const char* name;
   };
-  for (const Case& c :
-       {Case{"--fail-read", "knirk.smp:10", 101}, Case{"--short-read", "knirk.smp:10", 100},
-        Case{"--fail-read", "GUBBOS.GRF:100", 101}}) {
+  for (const Case& c : {Case{"--fail-read", "knirk.smp:10", 101, "knirk.smp"},
+                        Case{"--short-read", "knirk.smp:10", 100, "knirk.smp"},
+                        Case{"--fail-read", "GUBBOS.GRF:100", 101, "gubbos.grf"}}) {
     ToolRun run = RunTool({"--data", ForgedDataDir(), "--frames", "3000", c.option, c.file});
     EXPECT_EQ(run.exitCode, c.code) << c.option << " " << c.file;
     ASSERT_GE(run.logLines.size(), 2u);
     EXPECT_EQ(run.logLines.back(), "exit " + std::to_string(c.code));
-    EXPECT_EQ(
-        run.logLines[run.logLines.size() - 2].rfind("Runtime error " + std::to_string(c.code), 0),
-        0u)
-        << run.logLines[run.logLines.size() - 2];
+    // The report, then the line that names the file and where it was.
+    ASSERT_GE(run.logLines.size(), 3u);
+    const std::string& report = run.logLines[run.logLines.size() - 3];
+    EXPECT_EQ(report.rfind("Runtime error " + std::to_string(c.code), 0), 0u) << report;
+    const std::string& where = run.logLines[run.logLines.size() - 2];
+    EXPECT_EQ(where.rfind(std::string("File ") + c.name, 0), 0u) << where;
   }
 }
 

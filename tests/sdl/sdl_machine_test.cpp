@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -773,6 +774,15 @@ TEST_F(FileTest, OpensInTheCurrentDirectoryIgnoringCaseWhenNotFound) {
   }
   for (const char* name : {"missing.grf", "subdir", "", "../gub1-1.grf", "."})
     EXPECT_EQ(machine->openFile(name), nullptr) << name;
+  EXPECT_EQ(machine->fileFolder(), dir.string());
+}
+
+TEST_F(FileTest, APipeUnderADataFileNameIsRefusedAtOnceNotWaitedOn) {
+  ASSERT_EQ(mkfifo("knirk.smp", 0644), 0);
+  EXPECT_EQ(machine->openFile("KNIRK.SMP"), nullptr);
+  EXPECT_EQ(machine->openFileError(), kErrorFileAccessDenied);
+  EXPECT_EQ(machine->openFile("missing.smp"), nullptr);
+  EXPECT_EQ(machine->openFileError(), kErrorFileNotFound);
 }
 
 TEST_F(FileTest, AReadErrorIsReportedAsMinusOne) {

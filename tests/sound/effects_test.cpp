@@ -263,7 +263,8 @@ TEST_P(SampleFileErrors, EndTheProgramInTextModeNamingTheFile) {
     EXPECT_EQ(exit.code, c.exitCode);
   }
   EXPECT_EQ(machine.videoMode(), platform::kModeText);
-  EXPECT_EQ(machine.console(), std::string(c.line) + "\n");
+  EXPECT_EQ(machine.console(),
+            std::string(c.line) + "\nFile knirk.smp, looked for in " + machine.fileFolder() + "\n");
   EXPECT_FALSE(effects.SampleSlots[1].loaded);
 }
 

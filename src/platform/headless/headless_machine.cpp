@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <utility>
 
+#include "platform/common/dos_files.h"
 #include "platform/common/dos_names.h"
 
 namespace gubbos::platform {
@@ -16,14 +15,14 @@ namespace {
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kUsPerSample = 1000000 / kVoiceRateHz;  // 125
 
+// A file of the data folder, with the fault the run injects into its reads.
 class HeadlessFile : public File {
  public:
-  HeadlessFile(std::ifstream stream, std::uint64_t size, const FileFault* fault)
-      : stream_(std::move(stream)), size_(size) {
+  HeadlessFile(std::unique_ptr<File> file, const FileFault* fault) : file_(std::move(file)) {
     if (fault) fault_ = *fault;
   }
 
-  std::uint64_t size() const override { return size_; }
+  std::uint64_t size() const override { return file_->size(); }
 
   std::int64_t read(std::span<std::uint8_t> out) override {
     std::uint64_t want = out.size();
@@ -34,17 +33,13 @@ class HeadlessFile : public File {
       want = std::min(want, left);
     }
     if (want == 0) return 0;
-    stream_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(want));
-    auto got = static_cast<std::int64_t>(stream_.gcount());
-    if (stream_.bad()) return -1;
-    stream_.clear();
-    position_ += static_cast<std::uint64_t>(got);
+    const std::int64_t got = file_->read(out.first(static_cast<std::size_t>(want)));
+    if (got > 0) position_ += static_cast<std::uint64_t>(got);
     return got;
   }
 
  private:
-  std::ifstream stream_;
-  std::uint64_t size_;
+  std::unique_ptr<File> file_;
   std::uint64_t position_ = 0;
   std::optional<FileFault> fault_;
 };
@@ -385,36 +380,19 @@ std::vector<std::uint8_t> HeadlessMachine::renderAudio() const {
 
 std::unique_ptr<File> HeadlessMachine::openFile(std::string_view name) {
   openedFiles_.emplace_back(name);
-  if (!PlainName(name)) return nullptr;
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path dir(options_.dataDir);
-  fs::path path = dir / fs::path(std::string(name));
-  if (!fs::is_regular_file(path, error)) {
-    // DOS names ignore case; the files here may be spelt either way.
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-      if (SameIgnoringCase(it->path().filename().string(), name) &&
-          fs::is_regular_file(it->path(), error)) {
-        matches.push_back(it->path());
-      }
-    }
-    if (matches.empty()) return nullptr;
-    std::sort(matches.begin(), matches.end());
-    path = matches.front();
+  DosOpen opened = OpenDosFile(options_.dataDir, name);
+  if (!opened.file) {
+    openError_ = opened.error;
+    return nullptr;
   }
-  std::uint64_t size = fs::file_size(path, error);
-  if (error) return nullptr;
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return nullptr;
   const FileFault* fault = nullptr;
   for (const FileFault& f : options_.fileFaults) {
-    if (SameIgnoringCase(f.name, name) || SameIgnoringCase(f.name, path.filename().string())) {
-      fault = &f;
-    }
+    if (SameIgnoringCase(f.name, name)) fault = &f;
   }
-  return std::make_unique<HeadlessFile>(std::move(stream), size, fault);
+  return std::make_unique<HeadlessFile>(std::move(opened.file), fault);
 }
+
+std::string HeadlessMachine::fileFolder() const { return FolderForPeople(options_.dataDir); }
 
 TimeOfDay HeadlessMachine::timeOfDay() {
   if (!options_.seed) return {12, 0, 0, 0};

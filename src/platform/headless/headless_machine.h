@@ -178,6 +178,8 @@ class HeadlessMachine : public Machine {
   bool voiceBusy() override;
   void voiceClose() override;
   std::unique_ptr<File> openFile(std::string_view name) override;
+  int openFileError() const override { return openError_; }
+  std::string fileFolder() const override;
   TimeOfDay timeOfDay() override;
   void delayMs(std::uint32_t ms) override;
   void consoleWrite(std::string_view text) override;
@@ -218,6 +220,7 @@ class HeadlessMachine : public Machine {
   std::int64_t lastInputUs_ = 0;
   bool dispatching_ = false;  // inside a tick or a retrace callback
   std::vector<std::string> openedFiles_;
+  int openError_ = kErrorFileNotFound;
   bool shutdownThrown_ = false;
 };
 

@@ -6,12 +6,24 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/sdl/dos_files.h"
+#include "platform/common/dos_files.h"
+#include "platform/sdl/host_system.h"
 #include "platform/sdl/sdl_machine.h"
 
 namespace gubbos::platform::sdl {
 
-std::unique_ptr<File> SdlMachine::openFile(std::string_view name) { return OpenDosFile(name); }
+std::unique_ptr<File> SdlMachine::openFile(std::string_view name) {
+  // A shutdown asked for before or while the file is opened ends the load instead.
+  service();
+  DosOpen opened = OpenDosFile(".", name, [] { return host::Interrupted(); });
+  if (!opened.file) {
+    openError_ = opened.error;
+    service();
+  }
+  return std::move(opened.file);
+}
+
+std::string SdlMachine::fileFolder() const { return FolderForPeople("."); }
 
 TimeOfDay SdlMachine::timeOfDay() {
   const auto now = std::chrono::system_clock::now();

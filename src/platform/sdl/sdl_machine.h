@@ -107,6 +107,8 @@ class SdlMachine final : public Machine {
 
   // ---- DOS
   std::unique_ptr<File> openFile(std::string_view name) override;
+  int openFileError() const override { return openError_; }
+  std::string fileFolder() const override;
   TimeOfDay timeOfDay() override;
   void delayMs(std::uint32_t ms) override;
   void consoleWrite(std::string_view text) override;
@@ -247,6 +249,9 @@ class SdlMachine final : public Machine {
   bool audioInit_ = false;
   std::atomic<std::uint32_t> audioDevice_{0};
   VoiceScheduler voice_;
+
+  // DOS
+  int openError_ = kErrorFileNotFound;
 
   // console
   std::string exitText_;

@@ -7,12 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "platform/common/dos_names.h"
+#include "platform/common/dos_files.h"
 
 // Our own JavaScript (web_machine.js): canvas, Web Audio, the page's text screen and clock.
 extern "C" {
@@ -47,27 +46,6 @@ constexpr double kIdleYieldUs = 1000;
 constexpr int kVoiceRateHz = 8000;
 // The game scrolls at the edge columns of its view, the rows above its panel.
 constexpr int kScrollingRows = 150;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-class WebFile : public File {
- public:
-  WebFile(std::unique_ptr<std::FILE, FileCloser> file, std::uint64_t size)
-      : file_(std::move(file)), size_(size) {}
-  std::uint64_t size() const override { return size_; }
-  std::int64_t read(std::span<std::uint8_t> out) override {
-    if (out.empty()) return 0;
-    const std::size_t got = std::fread(out.data(), 1, out.size(), file_.get());
-    if (got < out.size() && std::ferror(file_.get())) return -1;
-    return static_cast<std::int64_t>(got);
-  }
-
- private:
-  std::unique_ptr<std::FILE, FileCloser> file_;
-  std::uint64_t size_;
-};
 
 // Keeps `flag` set for a scope, also when a callback throws.
 class FlagScope {
@@ -528,29 +506,9 @@ void WebMachine::voiceClose() {
 // ---------------------------------------------------------------- DOS
 
 std::unique_ptr<File> WebMachine::openFile(std::string_view name) {
-  if (!PlainName(name)) return nullptr;
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path dir(dataDir_);
-  fs::path path = dir / fs::path(std::string(name));
-  if (!fs::is_regular_file(path, error)) {
-    // DOS names ignore case; the files here may be spelt either way.
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-      if (SameIgnoringCase(it->path().filename().string(), name) &&
-          fs::is_regular_file(it->path(), error)) {
-        matches.push_back(it->path());
-      }
-    }
-    if (matches.empty()) return nullptr;
-    std::sort(matches.begin(), matches.end());
-    path = matches.front();
-  }
-  const std::uint64_t size = fs::file_size(path, error);
-  if (error) return nullptr;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return nullptr;
-  return std::make_unique<WebFile>(std::move(file), size);
+  DosOpen opened = OpenDosFile(dataDir_, name);
+  if (!opened.file) openError_ = opened.error;
+  return std::move(opened.file);
 }
 
 void WebMachine::consoleWrite(std::string_view text) {

@@ -100,6 +100,7 @@ class WebMachine : public Machine {
   bool voiceBusy() override;
   void voiceClose() override;
   std::unique_ptr<File> openFile(std::string_view name) override;
+  int openFileError() const override { return openError_; }
   TimeOfDay timeOfDay() override;
   void delayMs(std::uint32_t ms) override;
   void consoleWrite(std::string_view text) override;
@@ -121,6 +122,7 @@ class WebMachine : public Machine {
   double stampUs(double now) const;
 
   std::string dataDir_;
+  int openError_ = kErrorFileNotFound;
   std::array<std::uint8_t, kScreenBytes> screen_{};
   std::array<std::uint8_t, kDacBytes> dac_{};
   DacWritePort dacPort_;
