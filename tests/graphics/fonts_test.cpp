@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <set>
@@ -61,14 +62,9 @@ TEST(Fonts, PlayFontShapesStayInTheirCell) {
     EXPECT_NE(glyph[6], 0) << char(code);
     EXPECT_EQ(glyph[7], 0) << char(code);
   }
-  for (int code = '0'; code <= '9'; ++code) {
-    const int width = std::bit_width(Columns(PlayFont, code));
-    if (code == '1') {
-      EXPECT_LT(width, 5);
-    } else {
-      EXPECT_EQ(width, 5) << char(code);
-    }
-  }
+  // At most five columns, so that the Out area holds the two digits 40 gubbos can need.
+  for (int code = '0'; code <= '9'; ++code)
+    EXPECT_LE(std::bit_width(Columns(PlayFont, code)), 5) << char(code);
 }
 
 TEST(Fonts, InfoFontCoversAsciiAndTheNordicLetters) {
@@ -119,6 +115,37 @@ TEST_F(FontDrawTest, ActiveFontStartsAsDefaultAndAdvancesProportionally) {
 }
 
 // With GUBBOS_FONT_SHEET=<dir> set, writes every font as a picture to look at.
+// The panel's count line, with the labels and numbers at their places: every number stays
+// clear of the label before it and of the label after it.
+TEST_F(FontDrawTest, TheCountLineKeepsItsLabelsApart) {
+  draw.ActiveFont = PlayFont;
+  auto lastColumn = [&](int from, int to) {
+    int last = -1;
+    for (int x = from; x <= to; ++x)
+      for (int y = 185; y < 193; ++y)
+        if (machine.screen()[static_cast<std::size_t>(y * 320 + x)] != 0) last = x;
+    return last;
+  };
+  auto firstColumn = [&](int from, int to) {
+    for (int x = from; x <= to; ++x)
+      for (int y = 185; y < 193; ++y)
+        if (machine.screen()[static_cast<std::size_t>(y * 320 + x)] != 0) return x;
+    return -1;
+  };
+  for (const char* out : {"0", "15", "38", "40"}) {
+    SCOPED_TRACE(out);
+    std::fill(machine.screen().begin(), machine.screen().end(), std::uint8_t{0});
+    draw.SetColour(13);
+    draw.DrawText(145, 185, "Out : ");
+    draw.DrawText(175, 185, out);
+    draw.DrawText(187, 185, "In : ");
+    draw.DrawText(210, 185, "40");
+    EXPECT_GE(firstColumn(175, 186) - lastColumn(145, 174), 3) << "Out : and the number";
+    EXPECT_GE(firstColumn(187, 209) - lastColumn(175, 186), 3) << "the number and In";
+    EXPECT_GE(firstColumn(210, 238) - lastColumn(187, 209), 3) << "In : and the number";
+  }
+}
+
 TEST_F(FontDrawTest, FontSheets) {
   const char* dir = std::getenv("GUBBOS_FONT_SHEET");
   if (!dir) GTEST_SKIP() << "set GUBBOS_FONT_SHEET to a folder to get the pictures";
