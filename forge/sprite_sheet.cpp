@@ -329,12 +329,12 @@ Canvas Crosshair() {
       if (d2 >= 42 && d2 <= 56 && std::abs(dx) > 1 && std::abs(dy) > 1) c.Set(x, y, kWhite);
     }
   for (int i = 0; i <= 18; ++i) {
-    if (std::abs(i - 9) < 4) continue;
+    if (std::abs(i - 9) < 5) continue;
     c.Set(i, 9, kWhite);
     c.Set(9, i, kWhite);
   }
   // the pips' inner ends in yellow: the centre mark, on red ground as on green
-  for (auto [x, y] : {std::pair{9, 5}, {9, 13}, {5, 9}, {13, 9}}) c.Set(x, y, kYellow);
+  for (auto [x, y] : {std::pair{9, 4}, {9, 14}, {4, 9}, {14, 9}}) c.Set(x, y, kYellow);
   Canvas lines = c;
   for (int y = 0; y < 19; ++y)
     for (int x = 0; x < 19; ++x) {
