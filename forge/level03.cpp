@@ -36,20 +36,37 @@ LevelWorld Level3() {
 
   // Islands with sheer sides, standing on a sea bed far below the bottom of the world.
   a.Block(0, 30, 7, 149, rock);
-  a.Ground(8, 150, 80, sand);
-  a.Poly({128, 82, 150, 82, 150, 149, 140, 149}, rock);
+  // The hatch drops its gubbos on a ledge that they leave for good: the sand below is too far
+  // down to climb back.
+  a.Ground(8, 70, 80, sand);
+  a.Ground(71, 150, 100, sand);
+  a.Poly({128, 102, 150, 102, 150, 149, 140, 149}, rock);
   a.Ground(196, 280, 96, sand);
   a.Poly({196, 100, 206, 100, 202, 149, 196, 149}, rock);
   a.Ground(330, 420, 110, sand);
   a.Poly({330, 114, 338, 114, 334, 149, 330, 149}, rock);
   a.Ground(460, 639, p.computerY + 46, sand);
+  // Dunes and dips on every island: each drop into a dip turns a gubbo at random, most of them
+  // back the way they came.
+  a.Ground(92, 106, 92, sand);
+  struct Pool {
+    int x, surface, w;
+  };
+  const Pool pools[] = {{118, 100, 14},
+                        {218, 96, 12},
+                        {246, 96, 12},
+                        {352, 110, 10},
+                        {380, 110, 10},
+                        {480, p.computerY + 46, 10},
+                        {500, p.computerY + 46, 10}};
+  for (const Pool& pool : pools) a.Clear(pool.x, pool.surface, pool.x + pool.w, pool.surface + 7);
   a.Poly({460, 145, 466, 145, 462, 149, 460, 149}, rock);
   // The builders' staircases end against a sea stack on the next shore, too tall for anyone
   // on that shore to climb back to the water's edge.
-  a.Undercut(150, 80);
+  a.Undercut(150, 100);
   a.Undercut(280, 96);
   a.Undercut(420, 110);
-  a.Crag(196, 209, CragTop(RightStairTop(150, 80, 196)), 96, rock);
+  a.Crag(196, 209, CragTop(RightStairTop(150, 100, 196)), 96, rock);
   a.Crag(330, 343, CragTop(RightStairTop(280, 96, 330)), 110, rock);
   a.Crag(460, 473, CragTop(RightStairTop(420, 110, 460)), p.computerY + 46, rock);
   a.Paint([&](int x, int y) -> std::uint8_t {
@@ -74,18 +91,34 @@ LevelWorld Level3() {
       int t = y - kSea - wave;
       a.Prop(x, y, static_cast<std::uint8_t>(t == 0 ? 235 : (t < 3 ? 234 : (t < 5 ? 233 : 232))));
     }
-    for (int y = kSea + 8; y < kWorldH; ++y)
-      if (Noise8(x, y, 77) < 10) a.Prop(x, y, 233);
   }
-  // palms
-  for (int px : {60, 240, 375, 600}) {
-    int g = SurfaceBelow(a, px, 0);
-    for (int y = g - 34; y < g; ++y) a.Prop(px + (g - y) / 8, y, 249);
-    int tx = px + 4, ty = g - 35;
-    for (int k = 0; k < 5; ++k) {
-      int dx = (k - 2) * 5;
-      for (int i = 0; i < 10; ++i)
-        a.Prop(tx + dx * i / 6, ty + (i * i) / 8 - (k == 2 ? 2 : 0), i < 5 ? 237 : 236);
+  // rock pools, the sea water left in them shining in front of the gubbos that wade through
+  for (const Pool& pool : pools)
+    for (int y = pool.surface + 2; y < pool.surface + 8; ++y)
+      a.PropRect(pool.x, y, pool.x + pool.w, y,
+                 static_cast<std::uint8_t>(
+                     y == pool.surface + 2 ? 235 : (y < pool.surface + 5 ? 234 : 233)));
+  // palms: a leaning trunk that tapers, ringed bark, and drooping fronds that narrow to their
+  // tips, lit on top
+  for (int px : {84, 262, 395, 600}) {
+    const int g = SurfaceBelow(a, px, 0);
+    const int height = 30 + px % 9;
+    for (int i = 0; i < height; ++i) {
+      const int y = g - 1 - i;
+      const int cx = px + i * i / (height * 3);
+      const int w = i < height / 3 ? 2 : 1;
+      for (int dx = -w; dx <= w; ++dx)
+        a.Prop(cx + dx, y, static_cast<std::uint8_t>(dx < 0 || i % 4 == 0 ? 249 : 250));
+    }
+    const int tx = px + height / 3, ty = g - height;
+    static constexpr int kFronds[6][2] = {{-16, 6}, {-11, 10}, {-4, 12}, {5, 12}, {12, 9}, {17, 5}};
+    for (const auto& f : kFronds) {
+      for (int i = 0; i <= 12; ++i) {
+        const int x = tx + f[0] * i / 12;
+        const int y = ty - 3 + (f[1] * i * i) / 144 - (i < 6 ? i / 2 : 3 - (i - 6) / 2);
+        const int thick = i < 4 ? 2 : (i < 9 ? 1 : 0);
+        for (int k = 0; k <= thick; ++k) a.Prop(x, y + k, k == 0 ? 237 : 236);
+      }
     }
   }
   a.Computer(p.computerX, p.computerY);

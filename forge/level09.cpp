@@ -1,5 +1,5 @@
-// Level 9, "Land of Confusion": ledges, pits and walls every way; the computer sits in the
-// middle and the maze goes on past it.
+// Level 9, "Land of Confusion": a hedge maze at dusk. Humps and hollows at every turn send the
+// gubbos this way and that, signposts point every way, and the maze goes on past the computer.
 #include <algorithm>
 #include <cstdlib>
 
@@ -22,7 +22,9 @@ LevelWorld Level9() {
   int sign = a.AddMaterial(Style::Planks, {{20, 12, 6}, {46, 32, 16}}, {}, 93);
   Palette& pal = a.palette;
   Ramp(pal, 240, 6, {{36, 20, 30}, {60, 44, 30}});  // dusk
-  Ramp(pal, 246, 3, {{30, 18, 28}, {40, 26, 34}});  // distant mazes
+  SetEntry(pal, 246, {30, 30, 34});                 // the hedges of the maze beyond, far
+  SetEntry(pal, 247, {20, 26, 24});                 // near
+  SetEntry(pal, 248, {38, 40, 34});                 // their lit tops
   SetEntry(pal, 249, {10, 6, 12});                  // pit dark
   Ramp(pal, 250, 3, {{30, 22, 12}, {50, 40, 20}});  // signposts behind
   Ramp(pal, 232, 2, {{12, 30, 8}, {24, 46, 12}});   // hedge leaves in front
@@ -31,11 +33,17 @@ LevelWorld Level9() {
 
   a.Block(0, 40, 7, 149, stone);
   a.Ground(8, 160, 120, hedge);
+  a.Clear(61, 120, 80, 127);  // hollows and humps: each drop into one turns a gubbo at random
+  a.Ground(121, 138, 111, hedge);
   a.Ground(161, 175, 108, hedge);
   a.Ground(176, 230, 96, hedge);
+  a.Clear(194, 96, 210, 103);
   a.Ground(261, 330, 104, stone);
+  a.Clear(290, 104, 306, 111);
   a.Ground(331, 399, 140, hedge);
+  a.Ground(355, 372, 132, hedge);
   a.Ground(400, 500, p.computerY + 46, stone);
+  a.Clear(412, p.computerY + 46, 430, p.computerY + 53);
   a.Ground(501, 560, 112, hedge);
   a.Ground(561, 639, 100, hedge);
   a.Block(632, 20, 639, 99, stone);
@@ -52,11 +60,24 @@ LevelWorld Level9() {
     if (x > 225 && x < 261 && y > 96) return 249;
     return LevelArt::Gradient(x, y, 0, 140, 240, 6);
   });
-  for (int x = 0; x < kWorldW; ++x) {
-    int h = 90 + ((x / 24) % 3) * 6;
-    for (int y = h; y < kWorldH; ++y)
-      if ((x % 24) != 0 && (y % 12) != 0)
-        a.Prop(x, y, static_cast<std::uint8_t>(y < h + 2 ? 248 : 246));
+  // the maze beyond: rows of clipped hedges one behind the other, broken by ways through and
+  // turning walls, the farther paler
+  for (int layer = 0; layer < 3; ++layer) {
+    const int row0 = 56 + layer * 15, height = 7 + layer * 3;
+    const int cellW = 23 + layer * 9;
+    const auto body = static_cast<std::uint8_t>(layer == 0 ? 246 : 247);
+    for (int x = 0; x < kWorldW; ++x) {
+      const int cell = (x + layer * 37) / cellW, inCell = (x + layer * 37) % cellW;
+      const std::uint32_t h = Hash(cell, layer, 94);
+      if (inCell < 3 + static_cast<int>(h % 3) && h % 3 != 0) continue;  // a way through
+      const int top = row0 - SmoothNoise(x, layer, 3, 95) * 3 / 255;
+      const int bottom = layer == 2 ? kWorldH - 1 : row0 + height;
+      const bool turning = inCell >= cellW - 3 && (h >> 4) % 2 == 0;
+      for (int y = top - (turning ? 4 : 0); y <= bottom; ++y) {
+        if (a.IsSolid(x, y) || (x > 225 && x < 261 && y > 96)) continue;
+        a.Prop(x, y, static_cast<std::uint8_t>(y <= top ? 248 : (turning ? 246 : body)));
+      }
+    }
   }
   // signposts pointing every way
   for (int sx : {40, 200, 290, 350, 540, 600}) {

@@ -313,7 +313,11 @@ void ReferencePlayer::ChoosePlan() {
   const int spare = p.GubbosNeeded - 1 - p.InCount;
   const bool short_ = shots < stillToStop - spare;
   const int explosives = ammo[gameplay::kMine] + ammo[gameplay::kBomb];
-  if (explosives > 0 && crowd != 0 && (crowdSize >= 3 || (crowdSize >= 2 && short_))) {
+  // Too many in sight to shoot one by one: a blast that takes two is worth it too.
+  int inSight = 0;
+  for (const Sighting& s : sightings_) inSight += GubbosIn(s);
+  const bool swamped = inSight >= 6;
+  if (explosives > 0 && crowd != 0 && (crowdSize >= 3 || (crowdSize >= 2 && (short_ || swamped)))) {
     Choose(ammo[gameplay::kMine] > 0 ? Plan::Mine : Plan::Bomb, crowd,
            ammo[gameplay::kMine] > 0 ? gameplay::kMine : gameplay::kBomb);
     return;
