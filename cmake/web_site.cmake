@@ -1,10 +1,24 @@
 # Finishes the browser page in SITE: writes its service worker from TEMPLATE with the list of
-# the page's files and a build stamp made from their contents, so that a changed build brings
-# a changed worker, which replaces the cached files.
-#   cmake -DSITE=dir -DTEMPLATE=web/sw.js -P web_site.cmake
-file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+# the page's FILES and a build stamp made from their contents, so that a changed build brings
+# a changed worker, which replaces the cached files. Anything else in SITE (left from an older
+# build) is removed, so that it is neither served nor cached.
+#   cmake -DSITE=dir -DTEMPLATE=web/sw.js -DFILES="a|dir/b|..." -P web_site.cmake
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "|" ";" FILES "${FILES}")
+set(files "")
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  list(APPEND files ${name})
+endforeach()
 list(REMOVE_ITEM files sw.js)
+list(REMOVE_DUPLICATES files)
 list(SORT files)
+file(GLOB present RELATIVE ${SITE} ${SITE}/*)
+foreach(name ${present})
+  if(NOT name STREQUAL "sw.js" AND NOT name IN_LIST files)
+    file(REMOVE_RECURSE ${SITE}/${name})
+  endif()
+endforeach()
 set(stamp "")
 set(list "")
 foreach(name ${files})

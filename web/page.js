@@ -162,9 +162,15 @@ var Module = (function() {
       document.exitFullscreen();
       return;
     }
-    // With the touch layout the keys beside the picture go along.
-    var target = root.classList.contains('touch') ? play : stage;
+    // With the touch layout the keys beside the picture go along, and the picture stays
+    // sideways however the phone is turned.
+    var touch = root.classList.contains('touch');
+    var target = touch ? play : stage;
     var entered = target.requestFullscreen ? target.requestFullscreen() : null;
+    if (entered && touch && screen.orientation && screen.orientation.lock) {
+      entered.then(function() { return screen.orientation.lock('landscape'); })
+          .catch(function() {});
+    }
     // In fullscreen Esc belongs to the game; holding it still leaves fullscreen.
     if (entered && navigator.keyboard && navigator.keyboard.lock) {
       entered.then(function() { return navigator.keyboard.lock(['Escape']); })
@@ -172,6 +178,8 @@ var Module = (function() {
     }
   }
   onButton(fullscreenButton, toggleFullscreen);
+  // Phones that show pages only in their own frame (the iPhone) have no fullscreen to offer.
+  if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
 
   // Alt+Enter switches too, as in the desktop game, and never reaches the game.
   window.addEventListener('keydown', function(e) {

@@ -557,6 +557,23 @@ async function phone(browser, origin, server, problems) {
   await tap(200, 80);
   await waitFor('gun fired', (f) => f.region(...kWeaponLine) !== gunLine);
   check('a tap on the view fires the gun', true);
+  // The machine gun under a finger held and moved on the view: it fires in every frame.
+  await tap(18, 167);
+  await page.waitForTimeout(300);
+  await finger('touchStart', ...at(150, 60));
+  const lines = new Set();
+  for (let i = 0; i < 8; ++i) {
+    await finger('touchMove', ...at(150 + 4 * i, 60 + 2 * i));
+    lines.add((await grab()).region(...kWeaponLine));
+    await page.waitForTimeout(40);
+  }
+  await finger('touchEnd');
+  await page.waitForTimeout(300);
+  const stopped = (await grab()).region(...kWeaponLine);
+  await page.waitForTimeout(300);
+  check('a finger held and moved on the view keeps the machine gun firing, lifted it stops',
+      lines.size >= 4 && (await grab()).region(...kWeaponLine) === stopped,
+      `${lines.size} different weapon lines while held`);
   const moving = await grab();
   await page.waitForTimeout(800);
   const moved = await grab();
