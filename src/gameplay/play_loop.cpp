@@ -25,7 +25,6 @@ Play::Play(platform::Machine& m, input::Keyboard& k, graphics::Display& d, graph
       mouse(mo),
       timer(t),
       effects(e),
-      random(r),
       resources(res),
       gubbos(*this, w, r, e, res),
       panel(*this, d, dr, w, mo, e, m),

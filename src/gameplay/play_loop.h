@@ -61,7 +61,6 @@ struct Play : PlayState {
   input::Mouse& mouse;
   input::Timer& timer;
   sound::Effects& effects;
-  Random& random;
   Resources& resources;
 
   Gubbos gubbos;
