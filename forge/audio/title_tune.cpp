@@ -203,12 +203,11 @@ enum Channel { kLeadChannel = 0, kBassChannel = 1, kDrumChannel = 2, kChordChann
 
 // Slides: the period between two steps of one unit of rate is 18 - parameter output pairs.
 constexpr std::uint8_t kSlideDown = 5, kSlideUp = 6, kBreak = 3;
-constexpr std::uint8_t kSlideStop = 19;  // a period of 255 pairs: longer than a call, no step
 
 // Pitch names.
-constexpr int A1 = 33, Bb1 = 34, C2 = 36, D2 = 38, E2 = 40, F2 = 41, G2 = 43, A2 = 45, B4 = 71,
-              C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79, Gs5 = 80, A5 = 81, Bb5 = 82, B5 = 83,
-              C6 = 84, D6 = 86, E6 = 88;
+constexpr int Bb1 = 34, C2 = 36, D2 = 38, E2 = 40, F2 = 41, G2 = 43, A2 = 45, B4 = 71, C5 = 72,
+              D5 = 74, E5 = 76, F5 = 77, G5 = 79, Gs5 = 80, A5 = 81, Bb5 = 82, B5 = 83, C6 = 84,
+              D6 = 86, E6 = 88;
 constexpr int kRest = -1;
 
 struct Note {
@@ -319,7 +318,7 @@ void PutBroken(ScorePattern& p, int bar, std::array<int, 4> tones) {
 void PutBreak(ScorePattern& p, int row) { p.at(row, kDrumChannel).effect = kBreak; }
 
 // Chord roots for the arpeggios (A3 = 57).
-constexpr int kAm = 57, kF = 53, kC = 60, kG = 55, kE = 52, kEm = 52, kDm = 50, kBb = 58;
+constexpr int kAm = 57, kF = 53, kC = 60, kG = 55, kE = 52, kDm = 50, kBb = 58;
 
 // Half a pattern: the tune's start and its way back to the top, over Am and F.
 ScorePattern Intro() {
