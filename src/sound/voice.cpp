@@ -100,6 +100,10 @@ void Voice::InitVoiceOutput(std::span<const std::uint8_t, kDriverImageBytes> ima
 }
 
 std::uint16_t Voice::CallDriver(std::uint16_t function, void* arg) {
+  // The tick (the effects) and the main flow (the music) both call the driver, and a call
+  // reads and changes its state and the status word: one call at a time, whoever makes it.
+  // The tick already holds the lock, and may take it again.
+  platform::TickLockGuard lock(machine);
   // Without a loaded copy there is nothing to call.
   if (!DriverEntry || (*DriverEntry)[0] != kDriverEntryMarker) return kDriverRefused;
   if (function >= 14) return kDriverRefused;
@@ -173,6 +177,7 @@ void Voice::VoiceTerminate() { CallDriver(9, nullptr); }
 
 void Voice::CloseVoiceDriver() {
   VoiceTerminate();
+  platform::TickLockGuard lock(machine);
   DriverEntry.reset();
   DriverStatusWord = nullptr;
 }

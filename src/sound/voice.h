@@ -66,7 +66,8 @@ struct Voice {
   // argument is the type byte of a whole SoundBlock; nothing past its 1007 bytes is read.
   std::uint16_t CallDriver(std::uint16_t function, void* arg);
 
-  // Driver state: function 3 answered 0 and function 9 has not run since.
+  // Driver state, changed only inside a driver call, under the tick lock: function 3
+  // answered 0 and function 9 has not run since.
   bool DriverReady = false;
   bool DeviceStopped = true;  // nothing started since the last stop
   std::uint16_t* DriverStatusWord = nullptr;
