@@ -309,7 +309,7 @@ async function main() {
     await waitFor('title again', isTitle);
     check('another key goes back to the title', true);
 
-    // The title music: blocks start on the retrace grid, none late.
+    // The title music: blocks start on the retrace grid.
     const audioBefore = await page.evaluate(() => Module.gubbosAudioStats());
     await page.waitForTimeout(1500);
     const music = await page.evaluate(() => Module.gubbosAudioStats());
