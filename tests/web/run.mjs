@@ -471,6 +471,17 @@ async function phone(browser, origin, server, problems) {
   const at = (px, py) => [rect.x + (px + 0.5) * rect.w / 320, rect.y + (py + 0.5) * rect.h / 200];
   const tap = (px, py) => page.touchscreen.tap(...at(px, py));
   const key = (name) => page.tap(`button[data-key="${name}"]`);
+  // A finger down and up again in one turn of the page's event loop: no poll of the game's
+  // can come between them.
+  const quickTap = (px, py) => page.evaluate(([x, y]) => {
+    const target = document.elementFromPoint(x, y);
+    const touch = new Touch({ identifier: 7, target, clientX: x, clientY: y });
+    const send = (type, touches) => target.dispatchEvent(new TouchEvent(type, {
+      touches, targetTouches: touches, changedTouches: [touch], bubbles: true, cancelable: true,
+    }));
+    send('touchstart', [touch]);
+    send('touchend', []);
+  }, at(px, py));
   // A finger put down and left there, moved, lifted.
   const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
       { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
@@ -626,8 +637,9 @@ async function phone(browser, origin, server, problems) {
   await waitFor('code entry offline', isCodeEntry);
   await key('enter');
   await waitFor('intro offline', isLevelIntro);
-  await tap(160, 100);
+  await quickTap(160, 100);
   const offline = await waitFor('play offline', isPlay);
+  check('a tap that comes and goes between two polls of the game still counts', true);
   await page.waitForTimeout(800);
   check('with the network off a reload plays from the cache',
       (await grab()).differing(offline.frame, 0, 149) > 50 && asked().length === 0,
