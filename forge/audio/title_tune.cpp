@@ -115,7 +115,7 @@ Timbre WaveTone(const char* name, std::uint8_t volume, int bytesPerCycle, int ha
 // a held note never turns its loop.
 Timbre Bass() {
   return WaveTone(
-      "bass", 60, 64, 24, 900, 15000,
+      "bass", 60, 64, 24, 900, 8000,
       [](int k, double settled) {
         return std::exp(-k * (0.07 + 0.25 * settled)) / std::pow(k, 0.6);
       },
@@ -125,7 +125,7 @@ Timbre Bass() {
 // A soft square, odd harmonics, brighter at the strike; 16 bytes a wave.
 Timbre Lead() {
   return WaveTone(
-      "lead", 40, 16, 7, 600, 31000,
+      "lead", 40, 16, 7, 600, 22000,
       [](int k, double settled) {
         const double odd = (k % 2 == 1) ? 1.0 / k : 0.15 / k;
         return odd * (k == 1 ? 1.0 : 1.0 - 0.4 * settled);
@@ -156,7 +156,7 @@ Timbre Arpeggio(const char* name, std::array<int, 4> semitones) {
     toneLength.push_back(static_cast<std::size_t>(std::lround(std::round(kToneBytes * f) / f)));
   std::size_t cycle = 0;
   for (std::size_t l : toneLength) cycle += l;
-  const std::size_t repeats = 16000 / cycle;
+  const std::size_t repeats = 10000 / cycle;
   Signal s;
   double phase = 0;
   for (std::size_t r = 0; r < repeats; ++r)
