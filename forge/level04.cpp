@@ -59,6 +59,9 @@ LevelWorld Level4() {
   Spire(a, 191, 300, 76, grass, rock, 2);
   Spire(a, 346, 639, summit, grass, rock, 3);
   a.Block(630, 20, 639, p.computerY + 45, rock);
+  // Clefts in the grassy tops: every drop into one turns a gubbo at random, most of them back.
+  for (int x : {225, 255, 396, 438, 480})
+    a.Clear(x, SurfaceBelow(a, x, 0), x + 10, SurfaceBelow(a, x, 0) + 7);
   // A crag on the near edge of each far spire: the builders' staircases end against it, and
   // it stands too tall for anyone on the spire behind it to climb back to the chasm.
   a.Undercut(100, 110);
@@ -69,12 +72,16 @@ LevelWorld Level4() {
   a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 120, 240, 6); });
   // distant peaks and the sea of clouds far below
   for (int x = 0; x < kWorldW; ++x) {
-    int h = 70 + std::abs((x * 7) % 160 - 80) / 3 + SmoothNoise(x, 0, 20, 4) / 24;
+    // ridges of uneven height and spacing, no two peaks alike
+    int h =
+        96 - SmoothNoise(x, 0, 53, 4) * 30 / 255 - SmoothNoise(x, 1, 17, 6) * 12 / 255 -
+        std::max(0, 14 - std::abs(x % 211 - 97) / 2) * static_cast<int>(Hash(x / 211, 2, 7) % 2);
     for (int y = h; y < kWorldH; ++y) a.Prop(x, y, y < h + 3 ? 251 : 250);
     int c = 124 + (SmoothNoise(x, 0, 16, 5) - 128) / 20;
     for (int y = c; y < kWorldH; ++y)
       a.Prop(x, y,
-             static_cast<std::uint8_t>(246 + std::min(3, (y - c) / 4 + (Noise8(x, y, 3) < 30))));
+             static_cast<std::uint8_t>(
+                 246 + std::min(3, (y - c) / 4 + (SmoothNoise(x, y, 5, 3) < 60 ? 1 : 0))));
   }
   Cloud(a, 150, 40, 40, 248, 249, 41);
   Cloud(a, 330, 20, 60, 248, 249, 42);
