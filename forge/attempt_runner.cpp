@@ -26,7 +26,11 @@ AttemptOutcome RunAttempt(const std::filesystem::path& dataDir, const AttemptOpt
     out.frames = play.FrameCount;
     out.in = play.InCount;
     for (int n = 1; n <= gameplay::kGubboCount; ++n)
-      if (play.gubbos.Record(n).Used) ++out.stillThere;
+      if (play.gubbos.Record(n).Used) {
+        ++out.stillThere;
+        const gameplay::Gubbo& g = play.gubbos.Record(n);
+        if (g.InLevel()) out.stillAt.push_back({n, g.X, g.Y});
+      }
     int gone = 0;
     for (int n = 1; n <= gameplay::Level(options.level).GubboCount; ++n)
       if (!play.gubbos.Record(n).Used) ++gone;

@@ -3,9 +3,11 @@
 // The route report and its tests use it to see where the gubbos go.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "canvas.h"
 #include "gameplay/play_loop.h"
@@ -28,6 +30,7 @@ struct AttemptOutcome {
   int in = 0;          // reached the computer
   int fellOut = 0;     // left the level some other way (out of the bottom of the world)
   int stillThere = 0;  // used records left when the attempt ended, waiting ones included
+  std::vector<std::array<int, 3>> stillAt;  // record, X, Y of each of those in the level
   // The world as the attempt left it (stairs included) with every gubbo's track in colour 15,
   // and the play palette.
   std::optional<Canvas> trace;

@@ -50,6 +50,8 @@ LevelWorld Level8() {
   Mushroom(a, 111, 175, 88, cap);
   Mushroom(a, 167, 240, 106, cap);
   a.Ground(300, 639, floor, cake);
+  // dips in the cake: every drop into one turns a gubbo at random, most of them back
+  for (int x : {400, 500}) a.Clear(x, floor, x + 10, floor + 7);
   a.Block(636, 10, 639, floor - 1, candy);
   // A candy tower on the cake's edge: the builder's staircase from the last cap ends against
   // it, and it is too tall for anyone on the cake to climb back to the chasm.

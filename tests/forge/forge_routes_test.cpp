@@ -2,6 +2,8 @@
 // level is lost, and however long it runs, no gubbo jams anywhere.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "attempt_runner.h"
 #include "support/headless_run.h"
 
@@ -32,8 +34,12 @@ TEST_P(LevelRouteTest, NoGubboIsLeftBehind) {
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
     const AttemptOutcome o =
         RunAttempt(gubbos::testing::ForgedDataDir(), {level, seed, 70 * 60 * 3, true});
+    std::string where;
+    for (const auto& [n, x, y] : o.stillAt)
+      where += " gubbo " + std::to_string(n) + " at " + std::to_string(x) + "," + std::to_string(y);
     EXPECT_EQ(o.stillThere, 0) << "level " << level << " seed " << seed << ": " << o.in << " in, "
-                               << o.fellOut << " fell out after " << o.frames << " frames";
+                               << o.fellOut << " fell out after " << o.frames << " frames;"
+                               << where;
     EXPECT_EQ(o.result, gameplay::PlayResult::Won) << "level " << level << " seed " << seed;
   }
 }
