@@ -165,7 +165,8 @@ TEST(VoiceScheduler, FollowsADriftingDeviceClock) {
   // A device whose clock runs 0.5 % fast: its buffers come a little early each time.
   std::int64_t t = 0;
   for (int i = 0; i < 800; ++i, t += 15'920) device.pull(t);
-  EXPECT_GT(voice.stats().resyncs, 0);
+  // Followed by the loop, without a jump.
+  EXPECT_EQ(voice.stats().resyncs, 0);
   // A block stamped now still starts about one latency after the buffer being pulled.
   const std::size_t before = device.heard.size();
   auto samples = Block(9, 10);
@@ -179,8 +180,9 @@ TEST(VoiceScheduler, FollowsADriftingDeviceClock) {
 }
 
 // A device clock that runs slow (as SDL's dummy driver does, by about half a percent) under
-// a long run of joined blocks: the schedule follows it by stretching a cut block now and then
-// by a sample or two, never by a gap or a late start.
+// a long run of joined blocks: once the loop has measured the device's rate, each block
+// lasts what its stamps span on the device's clock, to the sample; before that, the schedule
+// follows by a sample a block. Never a gap or a late start.
 TEST(VoiceScheduler, FollowsASlowDeviceWhileBlocksJoin) {
   VoiceScheduler voice;
   voice.start(kLatency);
@@ -191,8 +193,9 @@ TEST(VoiceScheduler, FollowsASlowDeviceWhileBlocksJoin) {
     clock.pass(clock.next());
     if (frame % 4 == 3) stamps.push_back(clock.last());
   }
+  constexpr double kBufferUs = 16'100;
   std::size_t next = 0;
-  for (std::int64_t t = 0; t < stamps.back() + 400'000; t += 16'100) {
+  for (std::int64_t t = 0; t < stamps.back() + 400'000; t += static_cast<std::int64_t>(kBufferUs)) {
     while (next < stamps.size() && stamps[next] <= t) {
       auto samples = Block(static_cast<std::uint8_t>(next % 100 + 1));
       voice.stop(stamps[next]);
@@ -203,15 +206,86 @@ TEST(VoiceScheduler, FollowsASlowDeviceWhileBlocksJoin) {
   }
   const auto runs = Runs(device.heard);
   ASSERT_EQ(runs.size(), stamps.size() + 2);
+  const double locked = VoiceScheduler::kLockCallbacks * kBufferUs + 100'000;
   for (std::size_t k = 0; k + 1 < stamps.size(); ++k) {
-    const auto spacing =
-        VoiceScheduler::SampleAt(stamps[k + 1]) - VoiceScheduler::SampleAt(stamps[k]);
+    const double onDevice = static_cast<double>(stamps[k + 1] - stamps[k]) * kBuffer / kBufferUs;
     ASSERT_EQ(runs[k + 1].value, k % 100 + 1);
-    EXPECT_NEAR(static_cast<double>(runs[k + 1].length), static_cast<double>(spacing), 5.0) << k;
+    EXPECT_NEAR(static_cast<double>(runs[k + 1].length), onDevice,
+                static_cast<double>(stamps[k]) > locked ? 0.999 : 8.0)
+        << k;
   }
   const auto stats = voice.stats();
   EXPECT_EQ(stats.lateStarts, 0);
-  EXPECT_GT(stats.slewedSamples, 0);
+  EXPECT_EQ(stats.resyncs, 0);
+}
+
+// The device's clock through the loop: callbacks that wake up to 20 ms late do not move the
+// joins, and a device whose rate is off by far more than a crystal's is followed smoothly.
+// From the title on (the device opened three seconds before), every join lasts what its
+// stamps span on the device's clock, within a sample.
+TEST(VoiceScheduler, JoinsFollowTheDeviceClockAndIgnoreItsJitter) {
+  struct Case {
+    double drift, jitterUs;
+  };
+  for (const Case c :
+       {Case{50e-6, 20'000}, Case{-50e-6, 20'000}, Case{-0.02, 2'000}, Case{0.02, 2'000}}) {
+    VoiceScheduler voice;
+    voice.start(kBuffer);
+    Device device{voice, {}};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(0, c.jitterUs);
+    const double bufferUs = kBuffer * 1e6 / (VoiceScheduler::kRateHz * (1 + c.drift));
+    RetraceClock clock(0);
+    std::vector<std::int64_t> stamps;
+    while (clock.last() < 30'000'000) {
+      clock.pass(clock.next());
+      if (clock.passed() % 4 == 0 && clock.last() > 3'000'000) stamps.push_back(clock.last());
+    }
+    std::size_t next = 0;
+    for (long k = 0;; ++k) {
+      const auto wall = static_cast<std::int64_t>(k * bufferUs + jitter(random));
+      if (wall > stamps.back() + 300'000) break;
+      for (; next < stamps.size() && stamps[next] + 1'000 <= wall; ++next) {
+        auto samples = Block(static_cast<std::uint8_t>(next % 100 + 1));
+        voice.stop(stamps[next]);
+        voice.play(samples, stamps[next], stamps[next] + 1'000);
+      }
+      device.pull(wall);
+    }
+    const auto runs = Runs(device.heard);
+    ASSERT_EQ(runs.size(), stamps.size() + 2) << c.drift;
+    int off = 0;
+    for (std::size_t k = 0; k + 1 < stamps.size(); ++k) {
+      const double onDevice = static_cast<double>(stamps[k + 1] - stamps[k]) * kBuffer / bufferUs;
+      off += std::abs(static_cast<double>(runs[k + 1].length) - onDevice) >= 1.0;
+    }
+    // A handful of the 470 joins may be pulled back to the line by a sample.
+    EXPECT_LE(off, 3) << c.drift;
+    EXPECT_EQ(voice.stats().lateStarts, 0) << c.drift;
+    EXPECT_EQ(voice.stats().resyncs, 0) << c.drift;
+  }
+}
+
+// A device that stops calling for a while (paused, or the machine suspended) is taken up
+// again from where it goes on: the next block starts one latency after its stamp.
+TEST(VoiceScheduler, ADeviceThatStoppedIsTakenUpAgain) {
+  VoiceScheduler voice;
+  voice.start(kLatency);
+  Device device{voice, {}};
+  std::int64_t t = 0;
+  for (; t < 2'000'000; t += 16'000) device.pull(t);
+  t += 3'000'000;
+  const std::size_t before = device.heard.size();
+  device.pull(t);
+  auto samples = Block(9, 10);
+  voice.play(samples, t + 1'000, t + 1'000);
+  for (int i = 0; i < 6; ++i) device.pull(t += 16'000);
+  std::size_t start = before;
+  while (start < device.heard.size() && device.heard[start] != 9) ++start;
+  ASSERT_LT(start, device.heard.size());
+  EXPECT_NEAR(static_cast<double>(start - before), kLatency + 8, 2.0);
+  EXPECT_EQ(voice.stats().resyncs, 1);
+  EXPECT_EQ(voice.stats().lateStarts, 0);
 }
 
 TEST(VoiceScheduler, OverlongBlocksAreCutAndTheQueueHasABound) {

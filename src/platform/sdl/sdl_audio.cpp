@@ -6,10 +6,9 @@
 namespace gubbos::platform::sdl {
 namespace {
 
-// Audio: the callback's buffer, and what the schedule keeps in hand on top of it for the
-// callers' wake-up jitter and the device's own buffering.
+// Audio: the callback's buffer. The schedule keeps one buffer in hand and adds what the
+// callers' and the callbacks' lateness ask for as it sees them.
 constexpr int kAudioBufferSamples = 128;
-constexpr std::int64_t kAudioMarginSamples = 240;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ bool SdlMachine::voiceOpen() {
   // No changes allowed: SDL converts to whatever the device really plays.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) return false;
-  voice_.start(have.samples + kAudioMarginSamples);
+  voice_.start(have.samples);
   audioDevice_.store(device);
   SDL_PauseAudioDevice(device, 0);
   return true;

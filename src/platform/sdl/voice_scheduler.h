@@ -1,8 +1,10 @@
 // The sound card's stand-in. On the PC a block started at the retrace or the tick started
 // exactly then; here the callers wake with jitter and the device pulls samples in buffers, so
 // each start and stop carries the ideal time of the retrace or tick that caused it, and the
-// audio callback applies it at that time plus one constant latency. Blocks then join
-// sample-exact, the way they did on the card.
+// audio callback applies it at that time plus one latency. The device's clock is followed
+// through a delay-locked loop: the callbacks' times are filtered into a smooth line of
+// buffer starts, so their jitter never reaches the schedule while a drifting or wrongly
+// paced device clock is followed. Blocks then join sample-exact, as they did on the card.
 #pragma once
 
 #include <array>
@@ -20,24 +22,39 @@ class VoiceScheduler {
   static constexpr std::size_t kMaxBlockSamples = 16384;
   static constexpr std::size_t kSlots = 8;
   static constexpr std::size_t kQueue = 16;
-  // The device's clock drifts from the machine's. While nothing plays the schedule jumps to
-  // follow it once it is a little off; while blocks join it follows a few samples per
-  // buffer, which only makes one cut block a sample longer or shorter.
-  static constexpr double kIdleResyncSamples = 16;
-  static constexpr double kSlewDeadBandSamples = 8;
-  static constexpr std::int64_t kMaxSlewSamples = 4;
-  // A device far slower or faster than that (SDL's dummy driver loses several percent) would
-  // let the latency grow without end: past this the schedule jumps after all.
-  static constexpr double kBusyResyncSamples = 800;
+  // The loop's bandwidth: wide while it locks on, then narrow, so a callback's jitter moves
+  // the line by a small fraction of a sample per block.
+  static constexpr double kLockBandwidthHz = 2.0;
+  static constexpr double kBandwidthHz = 0.05;
+  // A callback this far off the line is no jitter: the device stalled or was paused, and the
+  // schedule starts again from it.
+  static constexpr std::int64_t kLostUs = 150'000;
+  // A start this many samples before the buffer being filled counts as late (a fraction of
+  // a sample is the line's own rounding).
+  static constexpr std::int64_t kLateSamples = 2;
+  // How far a chain of joined blocks may run from the line before it is pulled back, a
+  // sample a block; the schedule keeps that in hand too.
+  static constexpr double kChainSlackSamples = 16;
+  // Until the loop has seen this many callbacks its rate is no measurement yet.
+  static constexpr std::int64_t kLockCallbacks = 128;
+  static constexpr double kLockingRateSlack = 2e-3;
+  // Lateness the latency follows, at most; beyond it a block starts late.
+  static constexpr double kMaxLagUs = 30'000;
+  // What the schedule keeps in hand beyond one buffer and the jitter seen.
+  static constexpr std::int64_t kMarginSamples = 48 + static_cast<std::int64_t>(kChainSlackSamples);
 
   struct Stats {
     std::int64_t blocksStarted = 0;
     std::int64_t lateStarts = 0;
     std::int64_t dropped = 0;
     std::int64_t resyncs = 0;
-    std::int64_t slewedSamples = 0;
+    // Samples a chain of joined blocks was pulled back to the line by.
+    std::int64_t nudges = 0;
     // From the voicePlay call to the callback taking the block's first sample.
     std::int64_t latencySumUs = 0;
+    // From the block's stamp (its ideal time) to the callback taking its first sample.
+    std::int64_t stampLatencySumUs = 0;
+    std::int64_t stampLatencyMaxUs = 0;
     std::int64_t latencyMinUs = 0;
     std::int64_t latencyMaxUs = 0;
     // The ideal time the last block was stamped with.
@@ -47,8 +64,12 @@ class VoiceScheduler {
   VoiceScheduler();
 
   // A device opened: everything pending is forgotten, and the first callback anchors the
-  // schedule to the device's clock.
+  // schedule to the device's clock. The latency grows past this when the callbacks come with
+  // more jitter than it allows for, while nothing plays.
   void start(std::int64_t latencySamples);
+  // The device was paused (or stalled) and goes on: its next callback anchors the schedule
+  // again, and what plays goes on from where it was.
+  void resync();
 
   // ---- producers (any thread); stampUs is the ideal time, callUs the real one
   void play(std::span<const std::uint8_t> samples, std::int64_t stampUs, std::int64_t callUs);
@@ -70,6 +91,8 @@ class VoiceScheduler {
     std::int64_t callUs = 0;
     int slot = -1;  // -1: stop
     std::uint32_t length = 0;
+    bool placed = false;
+    double atSample = 0;  // the device sample it starts at, once placed
   };
 
   void apply(const Event& event, std::int64_t offset, std::int64_t wallUs, bool late);
@@ -88,11 +111,26 @@ class VoiceScheduler {
   std::uint32_t playLength_ = 0;
   std::uint32_t playPos_ = 0;
 
+  void follow(std::int64_t wallUs, std::int64_t samples);
+  void place(Event& event, std::int64_t bufferStart, double samplesPerUs);
+
   std::int64_t latency_ = 0;
+  std::int64_t minLatency_ = 0;
   std::int64_t samplePos_ = 0;
+  // The loop: the filtered time of the buffer being filled and of the next one, and the
+  // filtered length of a buffer, in microseconds.
   bool anchored_ = false;
-  std::int64_t anchor_ = 0;
-  double drift_ = 0;
+  std::int64_t bufferSamples_ = 0;
+  std::int64_t callbacks_ = 0;
+  double lineUs_ = 0, nextLineUs_ = 0, periodUs_ = 0;
+  // How far callbacks came after the line, held at its peak and let go slowly.
+  double lagPeakUs_ = 0;
+  // How late the calls came after their stamps, the same way.
+  double callLagPeakUs_ = 0;
+  // The last event placed: the next one follows it by its stamps.
+  bool chained_ = false;
+  double chainAt_ = 0, chainStampUs_ = 0;
+  std::int64_t chainGrid_ = 0;
   Stats stats_;
 };
 
