@@ -622,6 +622,16 @@ async function phone(browser, origin, server, problems) {
   // ---- offline: a reload with the network off plays from the cache
   await page.waitForFunction(() => !!navigator.serviceWorker.controller, null,
       { timeout: kStepTimeoutMs });
+  // Chromium's own verdict on the manifest, its icons and the worker; a browser context of a
+  // test is always a private window, which alone keeps a page from installing.
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  const manifest = await cdp.send('Page.getAppManifest');
+  const blocking = installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito');
+  const parsed = JSON.parse(manifest.data || '{}');
+  check('the page can be installed: manifest, icons and worker as the browser wants them',
+      blocking.length === 0 && manifest.errors.length === 0 && parsed.display === 'fullscreen' &&
+          parsed.orientation === 'landscape',
+      blocking.concat(manifest.errors.map((e) => e.message)).join('; '));
   const cached = await page.evaluate(async () => {
     const names = await caches.keys();
     return { names, files: names.length ? (await (await caches.open(names[0])).keys()).length : 0 };
