@@ -14,6 +14,8 @@ namespace gubbos::platform {
 inline constexpr int kErrorReadPastEnd = 100;
 inline constexpr int kErrorDiskRead = 101;
 inline constexpr int kErrorHeapOverflow = 203;
+// Anything else that failed underneath the program: a system resource, a thread.
+inline constexpr int kErrorUnhandled = 217;
 
 // What a failed open's error number means, as the report words it.
 inline std::string_view OpenErrorText(int code) {

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <exception>
 #include <new>
 
 #include "platform/runtime_error.h"
@@ -59,6 +60,11 @@ int RunProgram(platform::Machine& machine, const ProgramHooks& hooks) {
     } catch (const std::bad_alloc&) {
       Unhook(program);
       platform::RunTimeError(machine, platform::kErrorHeapOverflow, "Heap overflow");
+    } catch (const std::exception& e) {
+      // Whatever else failed underneath (the system refused a thread, the timer's tick went
+      // wrong): the same way out, saying what it was.
+      Unhook(program);
+      platform::RunTimeError(machine, platform::kErrorUnhandled, e.what());
     }
   } catch (const platform::ProgramExit& e) {
     return Exit(program, e.code);

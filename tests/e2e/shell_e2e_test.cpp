@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,20 @@ TEST_F(E2e, ASampleThatCannotBeOpenedSaysWhyAndWhere) {
         << c.name;
     EXPECT_EQ(run.machine->videoMode(), platform::kModeText) << c.name;
   }
+}
+
+// Whatever fails underneath the program (here the machine, as when the system refuses the
+// timer's thread) ends it through the run-time error, saying what it was.
+TEST_F(E2e, AFailureUnderneathTheProgramIsAReportedRunTimeError) {
+  ScriptRun run = RunScript("", Settings(), [](HeadlessMachine& m) {
+    m.onRetrace = [](std::int64_t retrace) {
+      if (retrace == 50) throw std::runtime_error("the timer could not be started: no threads");
+    };
+  });
+  EXPECT_EQ(run.exitCode, platform::kErrorUnhandled);
+  EXPECT_EQ(run.console, "Runtime error 217: the timer could not be started: no threads\n");
+  EXPECT_EQ(run.machine->videoMode(), platform::kModeText);
+  EXPECT_TRUE(run.notes.empty());
 }
 
 TEST_F(E2e, MissingSpriteSheetLeavesSpritesAndPanelBlack) {

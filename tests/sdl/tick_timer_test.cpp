@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace gubbos::platform::sdl {
@@ -115,6 +117,36 @@ TEST(TickTimer, NothingRunsOrFollowsOnceRemoved) {
   EXPECT_FALSE(timer.installed());
   timer.remove();  // twice is harmless
   EXPECT_EQ(sink.calls(), calls);
+}
+
+class FailingSink : public TickSink {
+ public:
+  void onTimerTick() override {
+    ++calls;
+    throw std::runtime_error("the mixer broke");
+  }
+  std::atomic<int> calls{0};
+};
+
+TEST(TickTimer, AFailedTickStopsTheTicksAndIsThrownOnceOnTheMainFlow) {
+  TickTimer timer(500.0);
+  FailingSink sink;
+  timer.install(&sink);
+  std::string what;
+  ASSERT_TRUE(WaitFor([&] {
+    try {
+      timer.rethrowFailure();
+      return false;
+    } catch (const std::runtime_error& e) {
+      what = e.what();
+      return true;
+    }
+  }));
+  EXPECT_EQ(what, "the timer tick failed: the mixer broke");
+  EXPECT_NO_THROW(timer.rethrowFailure());
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(sink.calls.load(), 1);
+  timer.remove();
 }
 
 TEST(TickTimer, InstallingAgainReplacesTheSink) {

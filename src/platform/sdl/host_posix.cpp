@@ -1,5 +1,9 @@
 #ifndef _WIN32
 #include <poll.h>
+#include <pthread.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -39,6 +43,21 @@ void ReleaseInterrupts() {
 }
 
 bool Interrupted() { return gInterrupted.load(); }
+
+void EndOnInterrupt() {
+#ifdef __linux__
+  static std::atomic<pid_t> parent{0};
+  if (parent.exchange(::getpid()) == 0) {
+    ::pthread_atfork(nullptr, nullptr, [] {
+      // In the new process: it ends when this one does, however this one ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent.load()) ::_exit(1);
+    });
+  }
+#endif
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
 
 InputByte ReadInputByte(unsigned char& byte) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};

@@ -13,6 +13,9 @@ namespace gubbos::platform::sdl::host {
 void CatchInterrupts();
 void ReleaseInterrupts();
 bool Interrupted();
+// From now on Ctrl+C and a request to terminate end the program at once, and with it any
+// process it starts from now on to show something (SDL's message box runs in one).
+void EndOnInterrupt();
 
 enum class InputByte { kNone, kByte, kEnd };
 // One byte from standard input if one is waiting; never blocks.

@@ -34,6 +34,9 @@ void ReleaseInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
 
 bool Interrupted() { return gInterrupted.load(); }
 
+// The message box is the game's own window here: it goes with the process.
+void EndOnInterrupt() { ReleaseInterrupts(); }
+
 InputByte ReadInputByte(unsigned char& byte) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (in == nullptr || in == INVALID_HANDLE_VALUE) return InputByte::kEnd;

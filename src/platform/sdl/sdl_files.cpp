@@ -54,8 +54,10 @@ std::string SdlMachine::exitMessage(int exitCode) const {
 
 void SdlMachine::reportExit(int exitCode) {
   const std::string text = exitMessage(exitCode);
-  if (text.empty() || !videoReal_) return;
-  // The game is over: only the message stays on the screen.
+  // A player who asked to leave has seen enough.
+  if (text.empty() || !videoReal_ || host::Interrupted()) return;
+  // The game is over: only the message stays on the screen, and a signal ends both.
+  host::EndOnInterrupt();
   if (window_) SDL_HideWindow(window_);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Gubbos", text.c_str(), nullptr);
 }

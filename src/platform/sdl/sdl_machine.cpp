@@ -82,6 +82,7 @@ void SdlMachine::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
   }
+  timer_.rethrowFailure();
   if (host::Interrupted()) requestShutdown();
   if (shutdownPending_ && !shutdownThrown_) {
     shutdownThrown_ = true;

@@ -1,5 +1,10 @@
 #include "platform/sdl/tick_timer.h"
 
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
 namespace gubbos::platform::sdl {
 namespace {
 
@@ -67,7 +72,21 @@ void TickTimer::install(TickSink* sink) {
   }
   stop_.store(false);
   sink_.store(sink);
-  thread_ = std::thread([this, start = Clock::now()] { run(start); });
+  try {
+    thread_ = std::thread([this, start = Clock::now()] { run(start); });
+  } catch (const std::system_error& e) {
+    // No thread to be had (a limit on threads or memory): there is no timer to install.
+    sink_.store(nullptr);
+    stop_.store(true);
+    throw std::runtime_error(std::string("the timer could not be started: ") + e.what());
+  }
+}
+
+void TickTimer::rethrowFailure() {
+  if (!failed_.exchange(false)) return;
+  std::exception_ptr failure = std::move(failure_);
+  failure_ = nullptr;
+  std::rethrow_exception(failure);
 }
 
 void TickTimer::remove() {
@@ -104,12 +123,27 @@ void TickTimer::run(Clock::time_point start) {
     if (TickSink* sink = sink_.load()) {
       tlsTickTime = due;
       tlsInTick = true;
+      bool failed = false;
       try {
         sink->onTimerTick();
+      } catch (const std::bad_alloc&) {
+        failure_ = std::current_exception();
+        failed = true;
+      } catch (const std::exception& e) {
+        failure_ = std::make_exception_ptr(
+            std::runtime_error(std::string("the timer tick failed: ") + e.what()));
+        failed = true;
       } catch (...) {
-        // Nothing may leave the interrupt.
+        failure_ = std::make_exception_ptr(std::runtime_error("the timer tick failed"));
+        failed = true;
       }
       tlsInTick = false;
+      if (failed) {
+        // Nothing may leave the interrupt: the ticks stop, and the main flow is told at its
+        // next call into the machine.
+        stop_.store(true);
+        failed_.store(true);
+      }
     }
     unlock();
     if (stop_.load()) break;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +36,10 @@ class TickTimer {
   void lock();
   void unlock();
 
+  // When a tick failed (the sink threw), the ticks have stopped; this throws what went wrong,
+  // once, on the calling thread.
+  void rethrowFailure();
+
   // True on the timer's thread while it runs a tick.
   bool inTick() const;
   // Ideal time of the tick running on this thread; meaningful only when inTick().
@@ -56,6 +61,8 @@ class TickTimer {
   std::atomic<bool> stop_{false};
   std::atomic<TickSink*> sink_{nullptr};
   std::thread thread_;
+  std::atomic<bool> failed_{false};
+  std::exception_ptr failure_;  // written by the tick thread before failed_ is set
 };
 
 }  // namespace gubbos::platform::sdl
