@@ -46,7 +46,15 @@ LevelWorld Level8() {
   const int floor = p.computerY + 46;
   // Down from the candy cliff onto two mushroom caps, each tucked under the one above at the
   // height of a gubbo's head: the way down is a drop, and nobody below can walk back up.
+  // The hatch drops its gubbos on a wafer bridge: they walk off either end into the hollow
+  // below, too far down to climb back, and leave it by a tunnel under the cliff.
   a.Ground(0, 110, 70, candy);
+  a.Clear(0, 70, 18, 99);
+  a.Clear(36, 70, 45, 99);
+  a.Clear(19, 76, 95, 99);
+  a.Clear(96, 70, 103, 87);
+  a.Clear(104, 70, 110, 77);
+  a.Block(19, 70, 35, 75, cap);
   Mushroom(a, 111, 175, 88, cap);
   Mushroom(a, 167, 240, 106, cap);
   a.Ground(300, 639, floor, cake);
