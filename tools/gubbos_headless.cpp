@@ -20,6 +20,8 @@ Runs the game on a machine with virtual time and no window.
   --frames N      end the run after N retraces of virtual time, the way closing the window ends
                   the program (normal shutdown, closing line, exit code 0)
   --shot N:FILE   the screen as shown at retrace N, as a PNG (repeatable)
+  --shot-size WxH the shots' size, each pixel repeated to fill it (default 320x200; 1280x960
+                  shows the picture at the 4:3 of a monitor)
   --dump N:FILE   the frame buffer (64 000 bytes) then the DAC (768 bytes of 6-bit components)
                   as they are at retrace N, raw (repeatable)
   --log FILE      the console text; then one line per attempt "result LEVEL NAME" (NAME one of
@@ -118,6 +120,12 @@ int main(int argc, char** argv) {
         auto [n, file] = SplitAtColon(next(), arg, true);
         auto retrace = Number<std::int64_t>(n, "retrace", 0, 1000000000000LL);
         (arg == "--shot" ? spec.shots : spec.dumps).emplace_back(retrace, file);
+      } else if (arg == "--shot-size") {
+        const std::string size = next();
+        const auto x = size.find('x');
+        if (x == std::string::npos) throw UsageError("--shot-size wants WxH, not '" + size + "'");
+        spec.shotWidth = Number<int>(std::string_view(size).substr(0, x), "width", 1, 8192);
+        spec.shotHeight = Number<int>(std::string_view(size).substr(x + 1), "height", 1, 8192);
       } else if (arg == "--log") {
         spec.logPath = next();
       } else if (arg == "--seed") {

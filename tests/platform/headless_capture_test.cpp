@@ -51,6 +51,40 @@ TEST(HeadlessCapture, PngShowsThePaletteColoursAndTheCursor) {
   EXPECT_EQ(m.screen()[20 * 320 + 10], 1);
 }
 
+TEST(HeadlessCapture, PngOfAnotherSizeRepeatsEachPixel) {
+  testing::ScratchDir dir;
+  HeadlessMachine m;
+  m.setVideoMode(kModeGraphics);
+  m.dacWriteIndex(0);
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) m.dacWriteData(static_cast<std::uint8_t>((i * (c + 1)) & 0x3F));
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      m.screen()[y * kScreenWidth + x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+  const auto source = m.presentedRgb();
+  for (auto [w, h] : {std::pair{1280, 960}, std::pair{100, 50}}) {
+    ASSERT_TRUE(m.writePng(dir.file("scaled.png"), w, h));
+    int pw = 0, ph = 0, channels = 0;
+    unsigned char* rgb = stbi_load(dir.file("scaled.png").c_str(), &pw, &ph, &channels, 3);
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_EQ(pw, w);
+    ASSERT_EQ(ph, h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t from =
+            (std::size_t{static_cast<unsigned>(y * kScreenHeight / h)} * kScreenWidth +
+             static_cast<unsigned>(x * kScreenWidth / w)) *
+            3;
+        const unsigned char* p = rgb + (static_cast<std::size_t>(y) * w + x) * 3;
+        if (!std::equal(p, p + 3, source.begin() + static_cast<std::ptrdiff_t>(from))) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+    stbi_image_free(rgb);
+  }
+  EXPECT_FALSE(m.writePng(dir.file("none.png"), 0, 200));
+}
+
 TEST(HeadlessCapture, DumpIsTheFrameBufferThenTheDac) {
   testing::ScratchDir dir;
   HeadlessMachine m;

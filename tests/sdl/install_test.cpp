@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include "support/scratch_dir.h"
 #include "x_session.h"
@@ -34,12 +36,24 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, PutsTheGameItsDataALauncherAnEntryAndAnIcon) {
-  for (const char* file : {"bin/gubbos", "lib/gubbos/gubbos", "share/applications/gubbos.desktop",
-                           "share/icons/hicolor/scalable/apps/gubbos.svg"})
+  for (const char* file :
+       {"bin/gubbos", "lib/gubbos/gubbos", "share/applications/gubbos.desktop",
+        "share/icons/hicolor/scalable/apps/gubbos.svg", "share/icons/hicolor/16x16/apps/gubbos.png",
+        "share/icons/hicolor/256x256/apps/gubbos.png", "share/metainfo/gubbos.metainfo.xml",
+        "share/man/man6/gubbos.6.gz", "share/doc/gubbos/copyright",
+        "share/gubbos/screenshots/title.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
-  EXPECT_TRUE(fs::is_directory(prefix / "share/gubbos/data"));
-  for (const fs::path& entry : fs::directory_iterator(GUBBOS_DATA_DIR))
-    EXPECT_TRUE(fs::exists(prefix / "share/gubbos/data" / entry.filename())) << entry;
+  // The files the game reads, and nothing else the forge leaves beside them.
+  std::set<std::string> game, installed;
+  for (const fs::path& entry : fs::directory_iterator(GUBBOS_DATA_DIR)) {
+    const std::string ext = entry.extension().string();
+    if (ext == ".grf" || ext == ".GRF" || ext == ".smp" || ext == ".fmf")
+      game.insert(entry.filename().string());
+  }
+  for (const fs::path& entry : fs::directory_iterator(prefix / "share/gubbos/data"))
+    installed.insert(entry.filename().string());
+  EXPECT_EQ(installed, game);
+  EXPECT_FALSE(game.empty());
   EXPECT_EQ(access((prefix / "bin/gubbos").c_str(), X_OK), 0);
   EXPECT_EQ(access((prefix / "lib/gubbos/gubbos").c_str(), X_OK), 0);
 

@@ -1,6 +1,8 @@
 // What the headless machine shows and plays, written out as files.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/headless/headless_machine.h"
 
@@ -56,11 +58,22 @@ std::vector<std::uint8_t> HeadlessMachine::presentedRgb() const {
   return rgb;
 }
 
-bool HeadlessMachine::writePng(const std::string& path) const {
+bool HeadlessMachine::writePng(const std::string& path, int width, int height) const {
+  if (width <= 0 || height <= 0) return false;
   auto rgb = presentedRgb();
+  if (width != kScreenWidth || height != kScreenHeight) {
+    std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+      const std::size_t from = static_cast<std::size_t>(y) * kScreenHeight / height * kScreenWidth;
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = (from + static_cast<std::size_t>(x) * kScreenWidth / width) * 3;
+        std::copy_n(&rgb[i], 3, &scaled[(static_cast<std::size_t>(y) * width + x) * 3]);
+      }
+    }
+    rgb = std::move(scaled);
+  }
   std::vector<std::uint8_t> png;
-  if (!stbi_write_png_to_func(AppendToVector, &png, kScreenWidth, kScreenHeight, 3, rgb.data(),
-                              kScreenWidth * 3)) {
+  if (!stbi_write_png_to_func(AppendToVector, &png, width, height, 3, rgb.data(), width * 3)) {
     return false;
   }
   return WriteAll(path, png.data(), png.size());

@@ -123,7 +123,9 @@ class HeadlessMachine : public Machine {
   std::array<std::uint8_t, kDacBytes> dac() const { return dac_; }
   // 320 x 200 RGB24 of the presented screen.
   std::vector<std::uint8_t> presentedRgb() const;
-  bool writePng(const std::string& path) const;
+  // The presented screen as a PNG, each pixel repeated to fill width x height.
+  bool writePng(const std::string& path, int width = kScreenWidth,
+                int height = kScreenHeight) const;
   // The frame buffer (64 000 bytes) then the DAC (768 bytes of 6-bit components).
   bool writeDump(const std::string& path) const;
   const std::vector<PlayedBlock>& playedBlocks() const { return blocks_; }

@@ -33,7 +33,8 @@ HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunSpec& s
       auto& [at, path] = spec.shots[i];
       if (shotTaken[i] || (at != retrace && !final)) continue;
       shotTaken[i] = true;
-      if (!machine.writePng(path)) out.notes.push_back("cannot write " + path);
+      if (!machine.writePng(path, spec.shotWidth, spec.shotHeight))
+        out.notes.push_back("cannot write " + path);
     }
     for (std::size_t i = 0; i < spec.dumps.size(); ++i) {
       auto& [at, path] = spec.dumps[i];

@@ -18,10 +18,11 @@ inline constexpr int kEscapedExitCode = 70;
 struct HeadlessRunSpec {
   std::string script;                 // input-script text
   std::optional<std::uint8_t> level;  // play this level's attempt right after start-up
-  std::vector<std::pair<std::int64_t, std::string>> shots;  // retrace, PNG path
-  std::vector<std::pair<std::int64_t, std::string>> dumps;  // retrace, raw dump path
-  std::string logPath;                                      // empty: no log file
-  std::string wavPath;                                      // empty: no WAV file
+  std::vector<std::pair<std::int64_t, std::string>> shots;   // retrace, PNG path
+  int shotWidth = kScreenWidth, shotHeight = kScreenHeight;  // the shots' size in pixels
+  std::vector<std::pair<std::int64_t, std::string>> dumps;   // retrace, raw dump path
+  std::string logPath;                                       // empty: no log file
+  std::string wavPath;                                       // empty: no WAV file
 };
 
 struct HeadlessRunResult {
