@@ -27,5 +27,5 @@ if [ ${#misformatted[@]} -gt 0 ]; then
 fi
 echo "${#sources[@]} C++ files formatted"
 
-shellcheck scripts/*.sh .ci/run
+shellcheck scripts/*.sh tests/package/*.sh .ci/run
 echo "scripts pass shellcheck"

@@ -62,8 +62,7 @@ if [ ! -f "$sdl/lib/cmake/SDL2/SDL2Config.cmake" ]; then
   fi
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
-  (cd "$work" && apt-get source -qq "libsdl2=$sdl_version" >/dev/null 2>&1 ||
-    apt-get source -qq "libsdl2=$sdl_version")
+  (cd "$work" && apt-get source -qq "libsdl2=$sdl_version")
   src="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n1)"
   cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$work/prefix" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the formatting and script checks, a normal build,
-# the thread sanitizer over the timer and audio threads, the browser page in headless
-# Chromium, then address and undefined sanitizers with the fuzzers.
+# the Debian package and the Windows build, the thread sanitizer over the timer and audio
+# threads, the browser page in headless Chromium, then address and undefined sanitizers with
+# the fuzzers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
@@ -15,6 +16,14 @@ echo "== normal build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUBBOS_WERROR=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --timeout 600 -LE fuzz)
+
+# The Debian package and the Windows zip, made and checked (the Windows build under Wine).
+# GUBBOS_SKIP_PACKAGES=1 leaves them out.
+if [ "${GUBBOS_SKIP_PACKAGES:-0}" != 1 ]; then
+  echo "== packages"
+  bash "$root/scripts/package.sh"
+  bash "$root/tests/package/check.sh"
+fi
 
 echo "== thread sanitizer"
 # The sanitizer builds keep line tables for their reports, and build quicker at -O1.

@@ -23,7 +23,10 @@ trap cleanup EXIT
 debs=("$pkg"/gubbos_*_amd64.deb)
 deb="${debs[0]}"
 zip="$pkg/gubbos-windows.zip"
-[ -f "$deb" ] && [ -f "$zip" ] || { echo "no packages in $pkg: run scripts/package.sh" >&2; exit 1; }
+if [ ! -f "$deb" ] || [ ! -f "$zip" ]; then
+  echo "no packages in $pkg: run scripts/package.sh" >&2
+  exit 1
+fi
 version="$(sed -n 's/^project(gubbos VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 data="$pkg/linux/data"
 # The files the game reads.
@@ -47,14 +50,14 @@ check() {
 # ---------------------------------------------------------------- the screen
 
 start_xvfb() {
-  exec 3<> <(:)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
     sleep 0.1
   done
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
 }
 
 # The visible window named Gubbos, waiting up to 20 s for it; empty if none came.
