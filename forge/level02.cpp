@@ -50,6 +50,11 @@ LevelWorld Level2() {
   a.Ground(261, 380, 120, stone);
   a.Ground(381, 520, 136, stone);
   a.Ground(521, 639, p.computerY + 46, metal);
+  // worn flagstones sunk in the floors: every drop into a hollow turns a gubbo at random
+  for (int x : {70, 300, 440}) {
+    const int floor = SurfaceBelow(a, x, 10);
+    a.Clear(x, floor, x + 12, floor + 6);
+  }
   a.Block(638, 0, 639, p.computerY - 1, stone);
   // the lava pit has no floor
   a.Poly({195, 112, 201, 112, 201, 149, 198, 149}, rock);
@@ -88,7 +93,7 @@ LevelWorld Level2() {
   for (int x = 202; x < 260; ++x) {
     int top = 136 + (SmoothNoise(x, 0, 6, 3) - 128) / 40;
     for (int y = top; y < 150; ++y)
-      a.Prop(x, y, y == top ? 235 : (Noise8(x, y, 4) < 40 ? 234 : 233));
+      a.Prop(x, y, y == top ? 235 : (SmoothNoise(x, y, 3, 4) < 90 ? 234 : 233));
   }
   // Zarkoff's banners
   for (int bx : {110, 230, 400}) {
@@ -103,7 +108,22 @@ LevelWorld Level2() {
     a.PropRect(bx + 3, 19, bx + 10, 19, 251);
     a.PropRect(bx + 3, 28, bx + 10, 28, 251);
   }
-  for (int tx : {40, 170, 290, 420, 500}) Torch(a, tx, SurfaceBelow(a, tx, 10) - 30);
+  for (int tx : {40, 170, 290, 420, 500}) {
+    const int ty = SurfaceBelow(a, tx, 10) - 30;
+    // the torch lights the wall around it
+    for (int y = ty - 22; y <= ty + 24; ++y)
+      for (int x = tx - 24; x <= tx + 24; ++x) {
+        if (x < 0 || y < 0 || x >= kWorldW || y >= kWorldH || a.IsSolid(x, y)) continue;
+        const std::uint8_t c = a.world.Get(x, y);
+        if (c < 244 || c > 247) continue;
+        const int d2 = (x - tx) * (x - tx) + (y - ty + 3) * (y - ty + 3) * 2;
+        if (d2 < 70)
+          a.world.Set(x, y, c == 247 ? 252 : 253);
+        else if (d2 < 240 && c != 247)
+          a.world.Set(x, y, 252);
+      }
+    Torch(a, tx, ty);
+  }
   // laboratory: a Tesla coil and glass tubes in front
   for (int y = 100; y < 143; ++y) a.Prop(545, y, 237);
   a.PropEllipse(545, 98, 4, 3, 239);

@@ -41,7 +41,8 @@ LevelWorld Level9() {
   a.Ground(261, 330, 104, stone);
   a.Clear(290, 104, 306, 111);
   a.Ground(331, 399, 140, hedge);
-  a.Ground(355, 372, 132, hedge);
+  a.Ground(352, 364, 132, hedge);
+  a.Ground(378, 388, 132, hedge);
   a.Ground(400, 500, p.computerY + 46, stone);
   a.Clear(412, p.computerY + 46, 430, p.computerY + 53);
   a.Ground(501, 560, 112, hedge);
