@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -185,6 +186,65 @@ TEST_F(SdlMachineTest, PresentsTheFrameThroughTheDacLetterboxedAtFourToThree) {
   EXPECT_EQ(tall.at(10, 160), red);
   EXPECT_EQ(tall.at(10, 639), blue);
   EXPECT_EQ(tall.at(10, 640), black);
+}
+
+void PushWindowEvent(SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = static_cast<Uint8>(what);
+  SDL_PushEvent(&event);
+}
+
+// While the window has lost the focus or is minimised, the game's time stands still: no
+// retrace, no tick, and its clock leaves the time out; it goes on when the window is back.
+TEST_F(SdlMachineTest, TheGameIsHeldWhileItsWindowIsAway) {
+  struct Case {
+    SDL_WindowEventID away, back;
+  };
+  for (const Case c : {Case{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                       Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}}) {
+    machine.reset();
+    auto clock = std::make_unique<VirtualClock>();
+    time = clock.get();
+    machine = std::make_unique<SdlMachine>(std::move(clock));
+    openGraphics();
+    struct Ticks : TickSink {
+      std::atomic<int> count{0};
+      void onTimerTick() override { ++count; }
+    } ticks;
+    machine->timerInstall(&ticks);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    machine->waitRetrace();
+    const std::int64_t before = machine->nowUs();
+    const std::int64_t retraces = machine->retracesPassed();
+    // Away for 600 ms of the real clock (the ticks') and 5 s of the machine's.
+    std::thread player([this, back = c.back] {
+      std::this_thread::sleep_for(600ms);
+      time->advance(5'000'000);
+      PushWindowEvent(back);
+    });
+    PushWindowEvent(c.away);
+    const int ticksBefore = ticks.count.load();
+    machine->mouseState();  // held in here until the window is back
+    const int ticksHeld = ticks.count.load() - ticksBefore;
+    player.join();
+    EXPECT_EQ(machine->holds(), 1) << c.away;
+    EXPECT_LE(ticksHeld, 1) << c.away;
+    EXPECT_EQ(machine->nowUs(), before) << c.away;
+    EXPECT_EQ(machine->retracesPassed(), retraces) << c.away;
+    machine->waitRetrace();
+    EXPECT_EQ(machine->retracesPassed(), retraces + 1) << c.away;
+    machine->timerRemove();
+  }
+}
+
+// A window that never had the focus (no window manager) is not held when told it has not.
+TEST_F(SdlMachineTest, AFocusNeverGivenIsNotLost) {
+  openGraphics();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  machine->mouseState();
+  machine->waitRetrace();
+  EXPECT_EQ(machine->holds(), 0);
 }
 
 TEST_F(SdlMachineTest, TheCursorIsDrawnOverThePictureNotIntoTheFrame) {

@@ -98,6 +98,73 @@ TEST_F(XvfbTest, PointerMovedByTheServerMapsThroughThePictureAndItsEdges) {
   }
 }
 
+// The pointer is confined to the picture only in play (the tick running and frames drawn),
+// free on every other screen and in a pause; where the game puts its mouse, the pointer
+// goes, confined or not.
+TEST_F(XvfbTest, ThePointerIsConfinedOnlyInPlayAndGoesWhereTheGamePutsIt) {
+  if (!gubbos::testing::HaveProgram("xdotool")) {
+    GTEST_SKIP() << "no xdotool";
+  }
+  SdlMachine machine;
+  ASSERT_TRUE(machine.openDisplay());
+  machine.setVideoMode(kModeGraphics);
+  machine.setWindowSize(1000, 600);  // picture at x 100-899, 2.5 output pixels a column
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&focus);
+  const auto windows = gubbos::testing::FindWindows(server->display(), "Gubbos");
+  ASSERT_FALSE(windows.empty());
+  const std::string window = std::to_string(windows.front());
+  const auto pointerInWindow = [&] {
+    // The pointer's place relative to the window, as the server has it.
+    std::istringstream out(gubbos::testing::RunCommand(
+        "DISPLAY=" + server->display() + " xdotool getmouselocation --shell; DISPLAY=" +
+        server->display() + " xdotool getwindowgeometry --shell " + window));
+    int px = 0, py = 0, wx = 0, wy = 0;
+    for (std::string line; std::getline(out, line);) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") (px == 0 && wx == 0 ? px : wx) = value;
+      if (key == "Y") (py == 0 && wy == 0 ? py : wy) = value;
+    }
+    return std::pair<int, int>{px - wx, py - wy};
+  };
+  for (int i = 0; i < 10; ++i) machine.waitRetrace();
+  EXPECT_FALSE(machine.pointerConfined()) << "the title screen";
+
+  struct Ticks : TickSink {
+    void onTimerTick() override {}
+  } ticks;
+  machine.timerInstall(&ticks);
+  for (int i = 0; i < 5; ++i) {
+    machine.waitRetrace();
+    machine.mouseState();
+  }
+  EXPECT_TRUE(machine.pointerConfined()) << "in play";
+  machine.mouseSetPosition(320, 100);  // the picture's centre: window pixel (500, 300)
+  for (int i = 0; i < 3; ++i) machine.waitRetrace();
+  const auto [x, y] = pointerInWindow();
+  EXPECT_NEAR(x, 501, 2);
+  EXPECT_NEAR(y, 301, 2);
+  EXPECT_EQ(machine.mouseState().x, 320);
+  EXPECT_EQ(machine.mouseState().y, 100);
+
+  // A pause polls the mouse and draws no frame.
+  const auto pause = Clock::now();
+  while (Clock::now() - pause < 200ms) machine.mouseState();
+  EXPECT_FALSE(machine.pointerConfined()) << "paused";
+  machine.waitRetrace();
+  machine.mouseState();
+  EXPECT_TRUE(machine.pointerConfined()) << "playing again";
+  machine.timerRemove();
+  machine.waitRetrace();
+  machine.mouseState();
+  EXPECT_FALSE(machine.pointerConfined()) << "after the level";
+}
+
 TEST_F(XvfbTest, ClosingTheWindowThrowsTheShutdownOnce) {
   if (!gubbos::testing::HaveProgram("xdotool")) {
     GTEST_SKIP() << "no xdotool";

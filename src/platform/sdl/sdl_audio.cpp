@@ -56,7 +56,8 @@ std::int64_t SdlMachine::voiceStampUs() {
   if (timer_.inTick()) {
     return std::chrono::duration_cast<std::chrono::microseconds>(TickTimer::currentTickTime() -
                                                                  epoch_)
-        .count();
+               .count() -
+           heldUs_.load();
   }
   // Started by the main flow: at the retrace it is working after, while its frame is on time.
   const std::int64_t now = nowUs();

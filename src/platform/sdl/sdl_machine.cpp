@@ -60,7 +60,11 @@ SdlMachine::~SdlMachine() {
   host::ReleaseInterrupts();
 }
 
-std::int64_t SdlMachine::nowUs() const { return time_->nowUs(); }
+std::int64_t SdlMachine::nowUs() const {
+  // The time the game was held (its window away) is not the game's time.
+  const std::int64_t since = holdSinceUs_.load();
+  return (since != kNotHeld ? since : time_->nowUs()) - heldUs_.load();
+}
 
 void SdlMachine::sleepUs(std::int64_t us) { time_->sleepUs(us); }
 
@@ -84,10 +88,44 @@ void SdlMachine::pumpEvents() {
   }
   timer_.rethrowFailure();
   if (host::Interrupted()) requestShutdown();
+  if (away() && !shutdownPending_) holdWhileAway();
   if (shutdownPending_ && !shutdownThrown_) {
     shutdownThrown_ = true;
     throw ShutdownRequest{};
   }
+}
+
+bool SdlMachine::away() const {
+  return window_ != nullptr && mode_ == kModeGraphics && (focusAway_ || minimised_);
+}
+
+void SdlMachine::holdWhileAway() {
+  // As the PC would be if it were switched off and on again in the same state: no retrace,
+  // no tick, no sound, until the player comes back.
+  holdSinceUs_.store(time_->nowUs());
+  timer_.hold();
+  const SDL_AudioDeviceID device = audioDevice_.load();
+  if (device != 0) SDL_PauseAudioDevice(device, 1);
+  updatePointerConfinement();
+  ++holds_;
+  while (away() && !shutdownPending_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 10)) {
+      handleEvent(event);
+      while (SDL_PollEvent(&event)) handleEvent(event);
+    }
+    if (host::Interrupted()) requestShutdown();
+    // Uncovered meanwhile: the picture as it was.
+    if (redraw_) present(false, nullptr);
+  }
+  heldUs_.store(heldUs_.load() + time_->nowUs() - holdSinceUs_.load());
+  holdSinceUs_.store(kNotHeld);
+  if (audioDevice_.load() != 0) {
+    voice_.resync();
+    SDL_PauseAudioDevice(audioDevice_.load(), 0);
+  }
+  timer_.resume();
+  updatePointerConfinement();
 }
 
 void SdlMachine::handleEvent(const SDL_Event& event) {
@@ -105,26 +143,13 @@ void SdlMachine::handleEvent(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           hasFocus_ = true;
-          if (mode_ == kModeGraphics && window_ && videoReal_) {
-            // Bring the system pointer onto the game's own, so that confining it to the
-            // picture does not make it jump.
-            float x, y, w, h;
-            int px = 0, py = 0, wx = 0, wy = 0;
-            SDL_GetGlobalMouseState(&px, &py);
-            SDL_GetWindowPosition(window_, &wx, &wy);
-            if (viewInWindow(x, y, w, h)) {
-              const float rx = static_cast<float>(px - wx), ry = static_cast<float>(py - wy);
-              if (rx < x || ry < y || rx >= x + w || ry >= y + h) {
-                warpX_ = static_cast<int>(x + (mouse_.x() + 0.5f) * w / kMouseUnitsX);
-                warpY_ = static_cast<int>(y + (mouse_.y() + 0.5f) * h / kMouseUnitsY);
-                warpPending_ = true;
-                SDL_WarpMouseInWindow(window_, warpX_, warpY_);
-              }
-            }
-          }
+          focusAway_ = false;
           updatePointerConfinement();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Only a focus the window had can go away: a window that never got it (no window
+          // manager) goes on.
+          focusAway_ = hasFocus_;
           hasFocus_ = false;
           // Keys held when the focus went are not seen being let go.
           leftShift_ = rightShift_ = leftCtrl_ = rightCtrl_ = leftAlt_ = rightAlt_ = false;
@@ -136,9 +161,16 @@ void SdlMachine::handleEvent(const SDL_Event& event) {
           redraw_ = true;
           updatePointerConfinement();
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised_ = true;
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          minimised_ = false;
+          redraw_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           redraw_ = true;
           break;
         default:
@@ -205,6 +237,7 @@ void SdlMachine::idlePoll() {
 }
 
 void SdlMachine::waitRetrace() {
+  lastFrameUs_ = nowUs();
   if (keysFromStdin_) readStdinKey();
   pumpEvents();
   std::int64_t now = nowUs();

@@ -147,6 +147,10 @@ class SdlMachine final : public Machine {
   VoiceScheduler::Stats voiceStats() const { return voice_.stats(); }
   std::int64_t voiceLatencySamples() const { return voice_.latencySamples(); }
   bool shutdownRequested() const { return shutdownPending_; }
+  // Times the game's time was held because its window was away, and whether the pointer is
+  // confined to the picture now.
+  int holds() const { return holds_; }
+  bool pointerConfined() const { return confined_; }
   // The lines a message box shows at the end, or nothing when the end was a normal one.
   std::string exitMessage(int exitCode) const;
   void reportExit(int exitCode);
@@ -174,6 +178,12 @@ class SdlMachine final : public Machine {
   void present(bool capture, Picture* picture);
   void idlePoll();
   void updatePointerConfinement();
+  // In play: the tick running and frames drawn (not a pause, which only polls the mouse).
+  bool inPlay() const;
+  // The pointer onto the game's mouse position, confined or not.
+  void warpPointer();
+  bool away() const;
+  void holdWhileAway();
   void pointerToUnits(int windowX, int windowY);
   bool viewInWindow(float& x, float& y, float& w, float& h) const;
   bool readStdinKey();
@@ -207,6 +217,10 @@ class SdlMachine final : public Machine {
   std::uint32_t colourFormat_ = 0;
   GlProbe glProbe_;
   bool hasFocus_ = false;
+  bool focusAway_ = false;  // the window had the focus and lost it
+  bool minimised_ = false;
+  bool confined_ = false;
+  std::int64_t lastFrameUs_ = INT64_MIN;
   bool redraw_ = true;
   std::array<std::uint8_t, kScreenBytes> composed_{};
   std::array<std::uint8_t, kScreenBytes> shownFrame_{};
@@ -246,6 +260,11 @@ class SdlMachine final : public Machine {
   // timer and sound
   TickTimer timer_;
   std::atomic<std::int64_t> retraceStampUs_{INT64_MIN};
+  // The game's time leaves out the time it was held.
+  static constexpr std::int64_t kNotHeld = INT64_MIN;
+  std::atomic<std::int64_t> heldUs_{0};
+  std::atomic<std::int64_t> holdSinceUs_{kNotHeld};
+  int holds_ = 0;
   bool audioInit_ = false;
   std::atomic<std::uint32_t> audioDevice_{0};
   VoiceScheduler voice_;

@@ -8,6 +8,12 @@
 #include "platform/sdl/sdl_machine.h"
 
 namespace gubbos::platform::sdl {
+namespace {
+
+// Frames further apart than this are no frame loop: a pause, or a screen that only waits.
+constexpr std::int64_t kPlayFrameGapUs = 100'000;
+
+}  // namespace
 
 bool SdlMachine::viewInWindow(float& x, float& y, float& w, float& h) const {
   if (!window_ || !videoReady()) return false;
@@ -24,21 +30,57 @@ bool SdlMachine::viewInWindow(float& x, float& y, float& w, float& h) const {
   return w > 0 && h > 0;
 }
 
+bool SdlMachine::inPlay() const {
+  return timer_.installed() && nowUs() - lastFrameUs_ < kPlayFrameGapUs;
+}
+
 void SdlMachine::updatePointerConfinement() {
   if (!window_ || !videoReal_) return;
   float x, y, w, h;
-  const bool confine =
-      mode_ == kModeGraphics && hasFocus_ && !shutdownPending_ && viewInWindow(x, y, w, h);
+  // Only where the picture's edges matter: in play, scrolling the view. The title, the
+  // screens between levels and a pause leave the pointer free.
+  const bool confine = mode_ == kModeGraphics && hasFocus_ && !shutdownPending_ && inPlay() &&
+                       viewInWindow(x, y, w, h);
   if (!confine) {
-    SDL_SetWindowMouseRect(window_, nullptr);
-    SDL_SetWindowMouseGrab(window_, SDL_FALSE);
+    if (confined_) {
+      SDL_SetWindowMouseRect(window_, nullptr);
+      SDL_SetWindowMouseGrab(window_, SDL_FALSE);
+    }
+    confined_ = false;
     return;
+  }
+  if (!confined_) {
+    // Where the game has its mouse is where the pointer goes, so nothing jumps.
+    confined_ = true;
+    warpPointer();
   }
   // The pointer stops at the picture's edges, so columns 0 and 319 can be reached for
   // scrolling whether the window is small, large or the whole screen.
   const SDL_Rect rect{static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f),
                       std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))};
   if (SDL_SetWindowMouseRect(window_, &rect) != 0) SDL_SetWindowMouseGrab(window_, SDL_TRUE);
+}
+
+void SdlMachine::warpPointer() {
+  float vx, vy, vw, vh;
+  if (!window_ || !videoReal_ || !hasFocus_ || !viewInWindow(vx, vy, vw, vh)) return;
+  warpX_ = static_cast<int>(vx + (mouse_.x() + 0.5f) * vw / kMouseUnitsX);
+  warpY_ = static_cast<int>(vy + (mouse_.y() + 0.5f) * vh / kMouseUnitsY);
+  warpPending_ = true;
+  // A confined pointer is not moved by the system (X11 skips a warp then): let go of it for
+  // the move.
+  if (confined_) {
+    SDL_SetWindowMouseRect(window_, nullptr);
+    SDL_SetWindowMouseGrab(window_, SDL_FALSE);
+  }
+  SDL_WarpMouseInWindow(window_, warpX_, warpY_);
+  if (confined_) {
+    float x, y, w, h;
+    viewInWindow(x, y, w, h);
+    const SDL_Rect rect{static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f),
+                        std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))};
+    if (SDL_SetWindowMouseRect(window_, &rect) != 0) SDL_SetWindowMouseGrab(window_, SDL_TRUE);
+  }
 }
 
 void SdlMachine::pointerToUnits(int windowX, int windowY) {
@@ -68,6 +110,7 @@ void SdlMachine::mouseHide() { mouse_.hide(); }
 
 MouseDriverState SdlMachine::mouseState() {
   service();
+  if (confined_ != (hasFocus_ && inPlay())) updatePointerConfinement();
   const MouseDriverState state{static_cast<std::uint16_t>(buttonsHeld_ | buttonsPressed_),
                                mouse_.x(), mouse_.y()};
   buttonsPressed_ = 0;
@@ -79,13 +122,9 @@ MouseDriverState SdlMachine::mouseState() {
 
 void SdlMachine::mouseSetPosition(std::uint16_t x, std::uint16_t y) {
   mouse_.moveTo(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-  float vx, vy, vw, vh;
-  if (window_ && videoReal_ && SDL_GetMouseFocus() == window_ && viewInWindow(vx, vy, vw, vh)) {
-    warpX_ = static_cast<int>(vx + (mouse_.x() + 0.5f) * vw / kMouseUnitsX);
-    warpY_ = static_cast<int>(vy + (mouse_.y() + 0.5f) * vh / kMouseUnitsY);
-    warpPending_ = true;
-    SDL_WarpMouseInWindow(window_, warpX_, warpY_);
-  }
+  // The game's mouse is the pointer: it goes where the game put it, while the window has
+  // the focus.
+  warpPointer();
 }
 
 void SdlMachine::mouseSetRangeX(std::int16_t min, std::int16_t max) { mouse_.setRangeX(min, max); }

@@ -106,6 +106,26 @@ void TickTimer::remove() {
   sink_.store(nullptr);
 }
 
+void TickTimer::hold() {
+  // Under the tick lock, so no tick runs once this returns.
+  lock();
+  {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    held_ = true;
+    heldFlag_.store(true);
+  }
+  unlock();
+}
+
+void TickTimer::resume() {
+  {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    held_ = false;
+    heldFlag_.store(false);
+  }
+  wake_.notify_all();
+}
+
 void TickTimer::join() {
   if (thread_.joinable()) thread_.join();
   thread_ = std::thread();
@@ -117,9 +137,23 @@ void TickTimer::run(Clock::time_point start) {
     const auto due = start + std::chrono::duration_cast<Clock::duration>(period_ * k);
     {
       std::unique_lock<std::mutex> guard(controlMutex_);
-      if (wake_.wait_until(guard, due, [this] { return stop_.load(); })) break;
+      if (wake_.wait_until(guard, due, [this] { return stop_.load() || held_; })) {
+        if (stop_.load()) break;
+        // Held: no tick until resumed, and then a schedule from that moment.
+        wake_.wait(guard, [this] { return stop_.load() || !held_; });
+        if (stop_.load()) break;
+        start = Clock::now();
+        k = 0;
+        continue;
+      }
     }
     if (!lockForTick()) break;
+    if (heldFlag_.load()) {
+      // Held while waiting for the lock: this tick is not owed.
+      unlock();
+      --k;
+      continue;
+    }
     if (TickSink* sink = sink_.load()) {
       tlsTickTime = due;
       tlsInTick = true;

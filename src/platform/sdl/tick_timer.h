@@ -31,6 +31,11 @@ class TickTimer {
   void remove();
   bool installed() const { return sink_.load() != nullptr; }
 
+  // Holds the ticks (the game's time stands still): none runs once hold returns, and after
+  // resume they go on one period later, on a schedule of their own.
+  void hold();
+  void resume();
+
   // The tick lock; the thread that holds it may take it again (a tick calling code that
   // locks). An unlock by a thread that does not hold it changes nothing.
   void lock();
@@ -59,6 +64,8 @@ class TickTimer {
   std::mutex controlMutex_;
   std::condition_variable wake_;
   std::atomic<bool> stop_{false};
+  bool held_ = false;  // under controlMutex_
+  std::atomic<bool> heldFlag_{false};
   std::atomic<TickSink*> sink_{nullptr};
   std::thread thread_;
   std::atomic<bool> failed_{false};
