@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/window_icon.h"
 #include "support/bios_key_cases.h"
 #include "support/scratch_dir.h"
 #include "virtual_clock.h"
@@ -104,6 +106,28 @@ class SdlMachineTest : public ::testing::Test {
   VirtualClock* time = nullptr;
   std::unique_ptr<SdlMachine> machine;
 };
+
+// The window's icon is the forge's 64 x 64 gubbo: a figure on transparent ground.
+TEST(WindowIcon, IsTheForgesGubbo) {
+  SDL_Surface* icon = MakeWindowIcon();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(icon->w, 64);
+  ASSERT_EQ(icon->h, 64);
+  const auto alpha = [](SDL_Surface* s, int x, int y) {
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+    return a;
+  };
+  int opaque = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) opaque += alpha(icon, x, y) == 255;
+  EXPECT_EQ(alpha(icon, 0, 0), 0);
+  EXPECT_EQ(alpha(icon, 63, 63), 0);
+  EXPECT_GT(opaque, 64 * 64 / 4);
+  SDL_FreeSurface(icon);
+}
 
 TEST(FitAspectView, ShowsTheScreenAsFourToThreeCentred) {
   struct Case {
