@@ -808,10 +808,9 @@ TEST(SdlMachineTicks, BlocksStartedInATickCarryTheTicksIdealTime) {
   while (player.calls.load() < 3 && Clock::now() < limit) std::this_thread::sleep_for(1ms);
   machine.timerRemove();
   ASSERT_EQ(player.calls.load(), 3);
-  // Consecutive ticks, one PC tick apart on the machine's clock, whenever they ran.
-  const double periodUs = 1e6 / kTickRateHz;
-  EXPECT_NEAR(player.stamps[1] - player.stamps[0], periodUs, 1.0);
-  EXPECT_NEAR(player.stamps[2] - player.stamps[1], periodUs, 1.0);
+  // The first three ticks, on the PC tick schedule of the machine's clock, whenever they ran.
+  EXPECT_EQ(player.stamps[1] - player.stamps[0], kTickSchedule.timeUs(2) - kTickSchedule.timeUs(1));
+  EXPECT_EQ(player.stamps[2] - player.stamps[1], kTickSchedule.timeUs(3) - kTickSchedule.timeUs(2));
 }
 
 TEST_F(SdlMachineTest, WithoutASoundDeviceTheGameRunsSilentAndTheWindowStays) {

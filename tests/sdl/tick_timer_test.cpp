@@ -85,9 +85,11 @@ class GridSink : public TickSink {
 
 // Every call one PC tick after the one before on the ideal schedule: none lost, none doubled.
 void ExpectConsecutiveTicks(const std::vector<double>& idealUs) {
-  const double periodUs = 1e6 / kTickRateHz;
-  for (std::size_t i = 1; i < idealUs.size(); ++i)
-    EXPECT_NEAR(idealUs[i] - idealUs[i - 1], periodUs, 1.0) << i;
+  for (std::size_t i = 1; i < idealUs.size(); ++i) {
+    const auto k = static_cast<std::int64_t>(i);
+    EXPECT_EQ(idealUs[i] - idealUs[i - 1], kTickSchedule.timeUs(k + 1) - kTickSchedule.timeUs(k))
+        << i;
+  }
 }
 
 TEST(TickTimer, CallsOnThePcTickScheduleWithoutOverlap) {
@@ -103,7 +105,7 @@ TEST(TickTimer, CallsOnThePcTickScheduleWithoutOverlap) {
 }
 
 TEST(TickTimer, NothingRunsOrFollowsOnceRemoved) {
-  TickTimer timer(500.0);
+  TickTimer timer({500, 1});
   // Each call takes longer than a period, so remove usually lands in the middle of one.
   CountingSink sink(nullptr, 3ms);
   timer.install(&sink);
@@ -129,7 +131,7 @@ class FailingSink : public TickSink {
 };
 
 TEST(TickTimer, AFailedTickStopsTheTicksAndIsThrownOnceOnTheMainFlow) {
-  TickTimer timer(500.0);
+  TickTimer timer({500, 1});
   FailingSink sink;
   timer.install(&sink);
   std::string what;
@@ -150,7 +152,7 @@ TEST(TickTimer, AFailedTickStopsTheTicksAndIsThrownOnceOnTheMainFlow) {
 }
 
 TEST(TickTimer, InstallingAgainReplacesTheSink) {
-  TickTimer timer(500.0);
+  TickTimer timer({500, 1});
   CountingSink first(nullptr, 1ms), second;
   timer.install(&first);
   ASSERT_TRUE(WaitFor([&] { return first.calls() >= 2; }));
@@ -184,7 +186,7 @@ TEST(TickTimer, TheLockKeepsTicksOutAndLateTicksAreNotLost) {
 }
 
 TEST(TickTimer, RemoveDoesNotDeadlockWhileTheLockIsHeld) {
-  TickTimer timer(500.0);
+  TickTimer timer({500, 1});
   CountingSink sink;
   timer.install(&sink);
   ASSERT_TRUE(WaitFor([&] { return sink.calls() >= 1; }));
@@ -214,7 +216,7 @@ class SelfishSink : public TickSink {
 };
 
 TEST(TickTimer, ATickMayTakeTheLockAndRemoveItself) {
-  TickTimer timer(500.0);
+  TickTimer timer({500, 1});
   SelfishSink sink(timer);
   timer.install(&sink);
   ASSERT_TRUE(WaitFor([&] { return sink.calls >= 3; }));

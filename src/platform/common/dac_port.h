@@ -10,6 +10,12 @@
 
 namespace gubbos::platform {
 
+// A DAC component (six bits) as the eight bits of a colour today: its top bits repeated
+// below, so that 0 stays black and 63 becomes full 255.
+constexpr std::uint8_t WidenDac(std::uint8_t six) {
+  return static_cast<std::uint8_t>((six << 2) | ((six & 0x3F) >> 4));
+}
+
 class DacWritePort {
  public:
   void setIndex(std::uint8_t index) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/common/pc_clocks.h"
+
 namespace gubbos::platform {
 
 class RetraceClock {
@@ -30,7 +32,7 @@ class RetraceClock {
   }
   // Ideal start of retrace number index, for numbers on the current schedule.
   std::int64_t timeOf(std::int64_t index) const {
-    return origin_ + ((index - originIndex_) * 1'000'000 + 35) / 70;
+    return origin_ + kRetraceSchedule.timeUs(index - originIndex_);
   }
   bool onSchedule(std::int64_t index) const { return index >= originIndex_; }
   // Whether a frame beginning at nowUs may still be retrace index's.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/common/dac_port.h"
 #include "platform/headless/headless_machine.h"
 
 // The library is C written for many compilers; its own warnings are not ours.
@@ -52,7 +53,7 @@ std::vector<std::uint8_t> HeadlessMachine::presentedRgb() const {
     for (std::size_t c = 0; c < 3; ++c) {
       // 6-bit DAC components widened so that 63 is full intensity.
       std::uint8_t v = dac_[std::size_t{pixels[i]} * 3 + c];
-      rgb[i * 3 + c] = static_cast<std::uint8_t>(v << 2 | v >> 4);
+      rgb[i * 3 + c] = WidenDac(v);
     }
   }
   return rgb;

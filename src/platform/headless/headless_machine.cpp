@@ -7,6 +7,7 @@
 
 #include "platform/common/dos_files.h"
 #include "platform/common/dos_names.h"
+#include "platform/common/pc_clocks.h"
 
 namespace gubbos::platform {
 
@@ -64,14 +65,12 @@ HeadlessMachine::~HeadlessMachine() = default;
 // ---------------------------------------------------------------- virtual time
 
 std::int64_t HeadlessMachine::retraceStartUs(std::int64_t retrace) {
-  return (retrace * 1000000 + 69) / 70;
+  return kRetraceSchedule.timeUs(retrace);
 }
 
-std::int64_t HeadlessMachine::tickTimeUs(std::int64_t tick) {
-  return (tick * 65536LL * 1000000 + 1193181) / 1193182;
-}
+std::int64_t HeadlessMachine::tickTimeUs(std::int64_t tick) { return kTickSchedule.timeUs(tick); }
 
-std::int64_t HeadlessMachine::retraceCount() const { return nowUs_ * 70 / 1000000; }
+std::int64_t HeadlessMachine::retraceCount() const { return kRetraceSchedule.eventsBy(nowUs_); }
 
 bool HeadlessMachine::idleGuardActive() const {
   return !shutdownThrown_ && nextEvent_ >= events_.size() && !onRetrace && !options_.endAtRetrace;

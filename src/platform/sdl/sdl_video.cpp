@@ -13,8 +13,6 @@
 namespace gubbos::platform::sdl {
 namespace {
 
-std::uint8_t Widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
-
 // How long opening the window waits for the answer to whether OpenGL has a card under it.
 constexpr std::chrono::milliseconds kGlProbeWait{1500};
 
@@ -196,8 +194,8 @@ void SdlMachine::toggleFullscreen() {
 
 void SdlMachine::makeColours(const SDL_PixelFormat* format) {
   for (int i = 0; i < 256; ++i) {
-    const std::uint8_t r = Widen6(dac_[i * 3]), g = Widen6(dac_[i * 3 + 1]),
-                       b = Widen6(dac_[i * 3 + 2]);
+    const std::uint8_t r = WidenDac(dac_[i * 3]), g = WidenDac(dac_[i * 3 + 1]),
+                       b = WidenDac(dac_[i * 3 + 2]);
     colours_[i] = format ? SDL_MapRGBA(format, r, g, b, 255)
                          : 0xFF000000u | (r << 16) | (g << 8) | static_cast<std::uint32_t>(b);
   }

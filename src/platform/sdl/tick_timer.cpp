@@ -14,7 +14,7 @@ thread_local TickTimer::Clock::time_point tlsTickTime{};
 
 }  // namespace
 
-TickTimer::TickTimer(double rateHz) : period_(1e9 / rateHz) {}
+TickTimer::TickTimer(EventSchedule schedule) : schedule_(schedule) {}
 
 TickTimer::~TickTimer() { remove(); }
 
@@ -134,7 +134,7 @@ void TickTimer::join() {
 void TickTimer::run(Clock::time_point start) {
   tlsTimer = this;
   for (std::int64_t k = 1;; ++k) {
-    const auto due = start + std::chrono::duration_cast<Clock::duration>(period_ * k);
+    const auto due = start + std::chrono::microseconds(schedule_.timeUs(k));
     {
       std::unique_lock<std::mutex> guard(controlMutex_);
       if (wake_.wait_until(guard, due, [this] { return stop_.load() || held_; })) {

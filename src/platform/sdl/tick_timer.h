@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/common/pc_clocks.h"
 #include "platform/machine.h"
 
 namespace gubbos::platform::sdl {
@@ -19,7 +20,7 @@ class TickTimer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit TickTimer(double rateHz = kTickRateHz);
+  explicit TickTimer(EventSchedule schedule = kTickSchedule);
   ~TickTimer();
   TickTimer(const TickTimer&) = delete;
   TickTimer& operator=(const TickTimer&) = delete;
@@ -56,7 +57,7 @@ class TickTimer {
   // Takes the tick lock for a tick; false when a stop came first.
   bool lockForTick();
 
-  const std::chrono::duration<double, std::nano> period_;
+  const EventSchedule schedule_;
   std::mutex lockMutex_;
   std::condition_variable lockFree_;
   std::thread::id owner_;

@@ -32,7 +32,7 @@ void gubbos_ended(int exitCode);
 namespace gubbos::platform::web {
 namespace {
 
-constexpr double kTickPeriodUs = 1e6 / kTickRateHz;
+constexpr double kTickPeriodUs = kTickSchedule.periodUs();
 // A deadline this close counts as reached: the browser's timers wake a little late, never
 // to the microsecond.
 constexpr double kEarlyUs = 300;
@@ -148,7 +148,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double gubbos_retraces() { return RetracesPassed
 WebMachine::WebMachine(std::string dataDir)
     : dataDir_(std::move(dataDir)),
       retrace_(std::llround(nowUs())),
-      ticks_(nowUs(), kTickPeriodUs) {
+      ticks_(nowUs(), kTickSchedule) {
   gubbos_web_init();
   SetCallbacks(this, true);
   lastYieldUs_ = nowUs();
@@ -281,10 +281,7 @@ void WebMachine::present(bool force) {
   if (mouse_.visible()) mouse_.drawCursor(composed_);
   std::array<std::uint32_t, 256> colour{};
   for (std::size_t i = 0; i < 256; ++i) {
-    auto eight = [&](std::size_t c) {
-      const std::uint32_t v = dac_[i * 3 + c];
-      return (v << 2) | (v >> 4);
-    };
+    auto eight = [&](std::size_t c) { return std::uint32_t{WidenDac(dac_[i * 3 + c])}; };
     colour[i] = 0xFF000000u | eight(2) << 16 | eight(1) << 8 | eight(0);
   }
   for (std::size_t i = 0; i < kScreenBytes; ++i) rgba_[i] = colour[composed_[i]];

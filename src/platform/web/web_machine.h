@@ -10,6 +10,7 @@
 
 #include "platform/common/dac_port.h"
 #include "platform/common/mouse_driver.h"
+#include "platform/common/pc_clocks.h"
 #include "platform/common/retrace_clock.h"
 #include "platform/machine.h"
 #include "platform/web/web_keys.h"
@@ -20,10 +21,10 @@ namespace gubbos::platform::web {
 // schedule of deadlines, so the rate does not drift with the time each step takes.
 class Schedule {
  public:
-  Schedule(double originUs, double periodUs) : origin_(originUs), period_(periodUs) {}
-  double next() const { return origin_ + static_cast<double>(count_) * period_; }
-  double last() const { return origin_ + static_cast<double>(count_ - 1) * period_; }
-  double period() const { return period_; }
+  Schedule(double originUs, EventSchedule events) : origin_(originUs), events_(events) {}
+  double next() const { return origin_ + static_cast<double>(events_.timeUs(count_)); }
+  double last() const { return origin_ + static_cast<double>(events_.timeUs(count_ - 1)); }
+  double period() const { return events_.periodUs(); }
   // Takes the next deadline as passed.
   void pass(double nowUs, double farBehindUs) {
     ++count_;
@@ -40,7 +41,7 @@ class Schedule {
 
  private:
   double origin_;
-  double period_;
+  EventSchedule events_;
   std::int64_t count_ = 1;
 };
 
