@@ -34,7 +34,8 @@ LevelWorld Level6() {
 
   a.Block(0, 0, 7, 149, frame);
   a.Block(632, 0, 639, 149, frame);
-  a.Block(8, 60, 600, 67, red);     // top floor, all the way to the right
+  a.Block(8, 60, 600, 67, red);     // top floor, nearly all the way to the right
+  a.Clear(212, 60, 230, 67);        // with a hole in it
   a.Block(120, 52, 160, 59, blue);  // bumps to climb
   a.Block(300, 48, 330, 59, green);
   a.Block(440, 54, 470, 59, blue);
@@ -67,6 +68,14 @@ LevelWorld Level6() {
     std::uint32_t h = Hash(i, 2, 67);
     a.PropEllipse(static_cast<int>(h % 620) + 10, static_cast<int>((h >> 10) % 30) + 12, 3, 2,
                   static_cast<std::uint8_t>(232 + i % 8));
+  }
+  // tins of paint spilt on the floors, in front of the gubbos that wade through them
+  for (const auto& [sx, floorY] :
+       {std::pair{230, 60}, {360, 60}, {520, 60}, {560, 100}, {330, 100}, {250, 100}}) {
+    const auto c = static_cast<std::uint8_t>(232 + (sx / 10) % 8);
+    a.PropEllipse(sx, floorY - 6, 10, 6, c);
+    a.PropRect(sx - 3, floorY - 16, sx + 3, floorY - 8, c);
+    a.PropEllipse(sx - 4, floorY - 9, 3, 2, static_cast<std::uint8_t>(232 + (sx / 10 + 3) % 8));
   }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();

@@ -58,8 +58,6 @@ LevelWorld Level8() {
   Mushroom(a, 111, 175, 88, cap);
   Mushroom(a, 167, 240, 106, cap);
   a.Ground(300, 639, floor, cake);
-  // dips in the cake: every drop into one turns a gubbo at random, most of them back
-  for (int x : {400, 500}) a.Clear(x, floor, x + 10, floor + 7);
   a.Block(636, 10, 639, floor - 1, candy);
   // A candy tower on the cake's edge: the builder's staircase from the last cap ends against
   // it, and it is too tall for anyone on the cake to climb back to the chasm.
@@ -80,11 +78,14 @@ LevelWorld Level8() {
     }
   Cloud(a, 90, 20, 44, 246, 247, 81);
   Cloud(a, 520, 30, 50, 246, 247, 82);
-  for (int lx : {30, 420, 470, 560}) {
-    int g = SurfaceBelow(a, lx, 0);
-    for (int y = g - 14; y < g; ++y) a.Prop(lx, y, 235);
-    a.PropEllipse(lx, g - 17, 4, 4, 232);
-    a.PropEllipse(lx, g - 17, 2, 2, 233);
+  // giant lollipops on the cake, in front of the gubbos that walk behind them
+  for (int lx : {372, 440, 515, 560}) {
+    const int g = SurfaceBelow(a, lx, 0);
+    const int r = 5 + lx % 4;
+    for (int y = g - 12; y < g; ++y) a.PropRect(lx, y, lx + 1, y, 235);
+    a.PropEllipse(lx, g - 12 - r, r, r, 232);
+    a.PropEllipse(lx - 1, g - 13 - r, r - 2, r - 2, 233);
+    a.PropEllipse(lx - 2, g - 14 - r, r / 3, r / 3, 234);
   }
   Tufts(a, 0, 639, 234, 235, 8);
   a.Computer(p.computerX, p.computerY);

@@ -169,6 +169,7 @@ void ReferencePlayer::Look() {
     s.age = before.age + 1;
     s.vx = std::clamp(s.x - before.x, -3, 3);
     s.vy = std::clamp(s.y - before.y, -3, 3);
+    s.falling = before.vy > 0;
   }
   sightings_ = std::move(now);
   onMap_.clear();
@@ -434,9 +435,9 @@ HandGoal ReferencePlayer::OneTrickGoal() {
   rest.y = pointerY_;
   const int hatchMiddle = p.HatchX + 19;
   if (!haveSpot_) {
-    // Watch the hatch until the first gubbo has come down and stands.
+    // Watch the hatch until the first gubbo has come down and stops.
     for (const Sighting& s : sightings_) {
-      if (s.age >= 3 && s.vy == 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > p.HatchY) {
+      if (s.falling && s.vy == 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > p.HatchY) {
         haveSpot_ = true;
         spotX_ = s.x;
         spotY_ = s.y;

@@ -84,9 +84,10 @@ class ReferencePlayer {
   struct Sighting {
     int id = 0;
     int x = 0, y = 0;
-    int vx = 0, vy = 0;  // movement per frame since it was last seen
-    int pixels = 0;      // gubbo-coloured pixels: several gubbos in one place make one big patch
-    int age = 0;         // frames it has been followed
+    int vx = 0, vy = 0;    // movement per frame since it was last seen
+    int pixels = 0;        // gubbo-coloured pixels: several gubbos in one place make one big patch
+    int age = 0;           // frames it has been followed
+    bool falling = false;  // it was coming down the frame before
   };
   const std::vector<Sighting>& sightings() const { return sightings_; }
 
