@@ -868,6 +868,16 @@ TEST_F(FileTest, APipeUnderADataFileNameIsRefusedAtOnceNotWaitedOn) {
   EXPECT_EQ(machine->openFileError(), kErrorFileNotFound);
 }
 
+TEST_F(FileTest, AShutdownAskedForEndsTheLoadInsteadOfOpeningMore) {
+  ASSERT_TRUE(machine->openDisplay());
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  EXPECT_THROW(machine->openFile("gub1-1.grf"), ShutdownRequest);
+  // Thrown once: the shutdown that follows may still read what it needs.
+  EXPECT_NE(machine->openFile("gub1-1.grf"), nullptr);
+}
+
 TEST_F(FileTest, AReadErrorIsReportedAsMinusOne) {
   // The process's own memory at address 0 is a file whose reading fails.
   std::filesystem::current_path("/proc/self");
