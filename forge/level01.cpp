@@ -41,6 +41,7 @@ LevelWorld Level1() {
   a.Ground(197, 218, 104, earth);  // and another
   a.Ground(219, 250, 96, earth);
   a.Ground(321, 420, 100, earth);
+  a.Clear(128, 112, 142, 119);
   a.Clear(362, 100, 384, 107);
   a.Ground(421, 520, 122, earth);
   a.Clear(442, 122, 462, 129);

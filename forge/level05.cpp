@@ -44,7 +44,9 @@ LevelWorld Level5() {
   Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});  // timbering behind
   SetEntry(pal, 249, {4, 3, 3});                   // deep shaft
   Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});  // rails and sleepers in front
-  SetEntry(pal, 236, {20, 20, 22});                // lamp wire
+  SetEntry(pal, 234, {14, 14, 18});                // mine carts in front
+  SetEntry(pal, 235, {30, 28, 30});
+  SetEntry(pal, 236, {20, 20, 22});  // lamp wire
   SetEntry(pal, 237, {63, 50, 20});
   SetEntry(pal, 238, {63, 63, 50});
   SetEntry(pal, 239, {22, 18, 10});  // lamplight
@@ -108,6 +110,14 @@ LevelWorld Level5() {
         break;
       }
     if (top > 0) Lamp(a, lx, top);
+  }
+  // mine carts left on the rails, the gubbos walking behind them
+  for (const auto& [cx, from] : {std::pair{250, 45}, {330, 80}, {420, 80}, {548, 95}}) {
+    const int floor = SurfaceBelow(a, cx, from);
+    a.PropRect(cx - 11, floor - 13, cx + 11, floor - 4, 234);
+    a.PropRect(cx - 12, floor - 14, cx + 12, floor - 13, 235);
+    a.PropRect(cx - 8, floor - 11, cx + 8, floor - 10, 235);
+    for (int wx : {cx - 7, cx + 7}) a.PropEllipse(wx, floor - 3, 2, 2, 235);
   }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();
