@@ -12,7 +12,7 @@ if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 bash "$root/scripts/deps.sh"
 # The packaging tools, the cross compiler and what the package checks use.
 packages=(dpkg-dev lintian appstream desktop-file-utils g++-mingw-w64-x86-64-posix zip unzip
-  wine wine64 imagemagick)
+  wine wine64 imagemagick librsvg2-bin file x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -73,36 +73,43 @@ game_window() {
   done
 }
 
-# The title as a player sees it: the picture as the headless machine shows it, nothing moving
-# but the credits scroller in its band (rows 170-185 of 200).
+# The window's 4:3 view as 320 x 200 game pixels.
+grab_view() {
+  local window=$1 png=$2
+  $import -window "$window" "$png.full.png" || return 1
+  local w h
+  read -r w h <<<"$($convert "$png.full.png" -format '%w %h' info:)"
+  local vw=$((h * 4 / 3))
+  $convert "$png.full.png" -crop "${vw}x${h}+$(((w - vw) / 2))+0" +repage -sample '320x200!' "$png"
+}
+
+# Pixels that differ between two views within a band of rows.
+changed() {
+  $compare -metric AE "$1[320x$4+0+$3]" "$2[320x$4+0+$3]" null: 2>&1 || true
+}
+
+# The title as a player sees it: the picture the headless machine shows above the credits
+# scroller, within 40 s of the start (the intro first; Wine may be slow to start), and nothing
+# moving but the scroller in its band (rows 170-185 of 200). The window is kept in build-pkg/.
 shows_title() {
   local window=$1 name=$2
-  sleep 9  # the intro, then the title
-  $import -window "$window" "$work/$name-1.png"
-  sleep 0.5
-  $import -window "$window" "$work/$name-2.png"
-  cp "$work/$name-1.png" "$pkg/$name.png"
-  local size w h
-  size="$($convert "$work/$name-1.png" -format '%w %h' info:)"
-  read -r w h <<<"$size"
-  # The 4:3 view in the middle of the window, as 320 x 200 game pixels.
-  local vw=$((h * 4 / 3)) left
-  left=$(((w - vw) / 2))
-  for k in 1 2; do
-    $convert "$work/$name-$k.png" -crop "${vw}x${h}+${left}+0" +repage -sample '320x200!' \
-      "$work/$name-$k-view.png"
-  done
   $convert "$pkg/linux/packaging/title.png" -sample '320x200!' "$work/title-view.png"
-  local above band differs
-  above="$($compare -metric AE "$work/$name-1-view.png[320x160+0+0]" \
-    "$work/$name-2-view.png[320x160+0+0]" null: 2>&1 || true)"
-  band="$($compare -metric AE "$work/$name-1-view.png[320x16+0+170]" \
-    "$work/$name-2-view.png[320x16+0+170]" null: 2>&1 || true)"
-  differs="$($compare -metric AE "$work/$name-1-view.png[320x160+0+0]" \
-    "$work/title-view.png[320x160+0+0]" null: 2>&1 || true)"
-  echo "window ${w}x${h}; above the scroller: $above pixels changed, in its band: $band;" \
-    "pixels unlike the headless title: $differs"
-  [ "$above" = 0 ] && [ "${band%%.*}" -gt 50 ] && [ "${differs%%.*}" -lt 320 ]
+  local differs=""
+  for _ in $(seq 40); do
+    sleep 1
+    grab_view "$window" "$work/$name-1.png" || continue
+    differs="$(changed "$work/$name-1.png" "$work/title-view.png" 0 160)"
+    [ "${differs%%.*}" -lt 320 ] && break
+  done
+  cp "$work/$name-1.png.full.png" "$pkg/$name.png"
+  sleep 0.5
+  grab_view "$window" "$work/$name-2.png"
+  local above band
+  above="$(changed "$work/$name-1.png" "$work/$name-2.png" 0 160)"
+  band="$(changed "$work/$name-1.png" "$work/$name-2.png" 170 16)"
+  echo "pixels unlike the headless title: $differs; then changed above the scroller: $above," \
+    "in its band: $band"
+  [ "${differs%%.*}" -lt 320 ] && [ "$above" = 0 ] && [ "${band%%.*}" -gt 50 ]
 }
 
 # ---------------------------------------------------------------- the Debian package
