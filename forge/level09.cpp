@@ -34,7 +34,7 @@ LevelWorld Level9() {
   a.Block(0, 40, 7, 149, stone);
   a.Ground(8, 160, 120, hedge);
   a.Clear(61, 120, 80, 127);  // hollows and humps: each drop into one turns a gubbo at random
-  a.Ground(121, 138, 111, hedge);
+  a.Ground(141, 156, 111, hedge);
   a.Ground(161, 175, 108, hedge);
   a.Ground(176, 230, 96, hedge);
   a.Clear(194, 96, 210, 103);
