@@ -46,6 +46,8 @@ SdlMachine::SdlMachine(std::unique_ptr<MachineClock> clock)
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Gubbos");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // Windows would otherwise blur the whole window when it scales the desktop.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_Init(0);
   // Asked now, while the process has no window and no threads of its own.
   glProbe_.start();
