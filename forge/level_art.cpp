@@ -162,9 +162,9 @@ void LevelArt::Paint(const std::function<std::uint8_t(int, int)>& sky) {
           break;
         }
         case Style::Rock: {
-          int cell = SmoothNoise(x, y, 5, m.seed + 17);
+          int cell = SmoothNoise(x, y, 9, m.seed + 17);
           shade = 3 + (s - 100) / 40 + (cell > 150 ? 1 : 0) - (d > 40 ? 1 : 0);
-          if (std::abs(cell - 128) < 6) shade = 1;  // cracks
+          if (std::abs(cell - 128) < 5) shade = 2;  // cracks
           shade += Clump(x, y, 11, 7, m.seed + 3, 35);
           if (d == 0)
             shade = 6 + (SmoothNoise(x, 0, 4, m.seed) > 128);
