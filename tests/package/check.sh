@@ -152,6 +152,24 @@ deb_lintian() {
     grep -v 'running with root privileges'
 }
 
+# Installed with dpkg into a root of its own, then purged: nothing of it is left, and it has no
+# scripts of its own that could leave something.
+deb_purged() {
+  local sys="$work/sys"
+  rm -rf "$sys"
+  mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates"
+  touch "$sys/var/lib/dpkg/status"
+  dpkg --root="$sys" --force-depends --force-script-chrootless -i "$deb"
+  [ "$(find "$sys/usr" -type f | wc -l)" -gt 40 ]
+  dpkg-deb -e "$deb" "$work/control"
+  ls "$work/control"
+  [ "$(ls "$work/control")" = "$(printf 'control\nmd5sums')" ]
+  dpkg --root="$sys" --force-script-chrootless --purge gubbos
+  find "$sys" -mindepth 1 -not -path "$sys/var" -not -path "$sys/var/lib" \
+    -not -path "$sys/var/lib/dpkg" -not -path "$sys/var/lib/dpkg/*" >"$work/left"
+  diff /dev/null "$work/left"
+}
+
 deb_unpacked() {
   rm -rf "$work/root"
   dpkg-deb -x "$deb" "$work/root"
@@ -275,6 +293,7 @@ echo "== the Debian package ($(stat -c %s "$deb") bytes)"
 check "its files" deb_files
 check "its control fields" deb_fields
 check "lintian" deb_lintian
+check "installs and purges leaving nothing" deb_purged
 check "unpacks" deb_unpacked
 check "AppStream, desktop entry, icons, man page" deb_metadata
 start_xvfb
