@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -97,7 +98,13 @@ std::string RunCommand(const std::string& command) {
 
 pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::string& directory, const std::string& outputFile) {
-  return Spawn(argv, env, directory.c_str(), outputFile.c_str());
+  // A program built with the thread sanitizer takes the game's suppressions beside this file.
+  std::vector<std::string> vars(env);
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  const std::string suppressions =
+      (std::filesystem::path(__FILE__).parent_path() / "game_tsan.supp").string();
+  vars.push_back("TSAN_OPTIONS=" + std::string(tsan ? tsan : "") + " suppressions=" + suppressions);
+  return Spawn(argv, vars, directory.c_str(), outputFile.c_str());
 }
 
 std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
