@@ -87,8 +87,10 @@ void BlockStartLatency() {
     std::printf("block-start latency: no sound device\n");
     return;
   }
+  // As in the game: the device opens at start-up, the title's music comes after the intro.
+  machine.delayMs(3000);
   std::vector<std::uint8_t> block(1000, 100);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 200; ++i) {
     for (int k = 0; k < 4; ++k) machine.waitRetrace();
     machine.voiceStop();
     machine.voicePlay(block);
@@ -108,6 +110,10 @@ void BlockStartLatency() {
       static_cast<long long>(stats.blocksStarted),
       static_cast<long long>(machine.voiceLatencySamples()),
       static_cast<long long>(stats.lateStarts));
+  std::printf(
+      "stamp to first sample (the block's retrace to the callback taking it): mean %.1f ms, "
+      "max %.1f ms\n",
+      stats.stampLatencySumUs / 1000.0 / stats.blocksStarted, stats.stampLatencyMaxUs / 1000.0);
 }
 
 class JitterSink : public TickSink {

@@ -169,7 +169,9 @@ void VoiceScheduler::follow(std::int64_t wallUs, std::int64_t samples) {
   periodUs_ = std::clamp(periodUs_ + omega * omega * error, 0.5 * nominalUs, 2.0 * nominalUs);
   // A callback before the line takes samples sooner than the line says: what the schedule
   // must keep in hand for it.
-  lagPeakUs_ = std::max(lagPeakUs_ * 0.999, std::min(lineUs_ - wall, kMaxLagUs));
+  // (Not while the loop locks on: the line is not the device's yet.)
+  if (callbacks_ >= kLockCallbacks / 4)
+    lagPeakUs_ = std::max(lagPeakUs_ * 0.999, std::min(lineUs_ - wall, kMaxLagUs));
 }
 
 void VoiceScheduler::place(Event& event, std::int64_t bufferStart, double samplesPerUs) {
