@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/runtime_error.h"
 #include "shell/program.h"
 
 namespace gubbos::shell {
@@ -102,6 +103,7 @@ bool LoadResources(Program& program) {
   if (!program.music.LoadMusic("have_fun.fmf")) {
     display.RestoreTextMode();
     program.machine.consoleWrite("Couldn`t load music.\nError in file : have_fun.fmf\n");
+    program.machine.consoleWrite(platform::FileWhereLine(program.machine, "have_fun.fmf") + "\n");
     return false;
   }
   return true;

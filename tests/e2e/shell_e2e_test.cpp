@@ -481,7 +481,9 @@ TEST_F(E2e, MissingMusicEndsAfterTheIntroAndTheSamples) {
   settings.dataDir = noMusic.path().string();
   ScriptRun run = RunScript("", settings);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.console, kMusicLines);
+  // The two lines of the report, then where the file was looked for.
+  EXPECT_EQ(run.console,
+            kMusicLines + "File have_fun.fmf, looked for in " + noMusic.path().string() + "\n");
   std::vector<std::string> expected{"gubbos.grf"};
   for (auto name : sound::SampleFiles) expected.emplace_back(name);
   expected.emplace_back("have_fun.fmf");
