@@ -2,11 +2,16 @@
 // info screens and the ways out, from input that the test gives as the screens come.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -564,6 +569,41 @@ TEST_F(E2e, ASampleThatCannotBeOpenedSaysWhyAndWhere) {
         << c.name;
     EXPECT_EQ(run.machine->videoMode(), platform::kModeText) << c.name;
   }
+}
+
+// A sample the player may not read, met the way an operator would: the tool run by a user
+// without the right (root reads everything, so a root run drops to nobody for it).
+TEST_F(E2e, ASampleWithoutReadPermissionIsFileAccessDenied) {
+  ScratchDir dir;
+  const std::filesystem::path data = dir.path() / "data", out = dir.path() / "out";
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(out);
+  MakeFixtureData(data);
+  std::filesystem::permissions(data / "knirk.smp", std::filesystem::perms::none);
+  // Whatever the umask: the user of the run reaches the folders and writes its log.
+  using std::filesystem::perms;
+  for (const auto& folder : {dir.path(), data})
+    std::filesystem::permissions(folder, perms::owner_all | perms::group_read | perms::group_exec |
+                                             perms::others_read | perms::others_exec);
+  std::filesystem::permissions(out, perms::all);
+  std::string user;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const std::string log = (out / "run.log").string();
+  const std::string command = user + gubbos::testing::ShellQuote(GUBBOS_HEADLESS_BIN) + " --data " +
+                              gubbos::testing::ShellQuote(data.string()) + " --frames 3000 --log " +
+                              gubbos::testing::ShellQuote(log) + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), platform::kErrorFileAccessDenied);
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "Runtime error 5: file access denied: knirk.smp\nFile knirk.smp, looked for in " +
+                data.string() + "\nexit 5\n");
 }
 
 // Whatever fails underneath the program (here the machine, as when the system refuses the
