@@ -52,7 +52,8 @@ LevelWorld Level3() {
   struct Pool {
     int x, surface, w;
   };
-  const Pool pools[] = {{118, 100, 14},
+  const Pool pools[] = {{76, 100, 10},
+                        {118, 100, 14},
                         {218, 96, 12},
                         {246, 96, 12},
                         {352, 110, 10},

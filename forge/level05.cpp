@@ -66,7 +66,6 @@ LevelWorld Level5() {
   a.Undercut(470, 100);
   a.Crag(506, 519, CragTop(RightStairTop(470, 100, 506)), 100, rock);
   // steps along the way
-  a.Block(200, 58, 230, 64, rock);
   a.Block(360, 92, 400, 99, rock);
   // veins of ore in the rock
   for (int i = 0; i < 40; ++i) {

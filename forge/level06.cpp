@@ -34,8 +34,9 @@ LevelWorld Level6() {
 
   a.Block(0, 0, 7, 149, frame);
   a.Block(632, 0, 639, 149, frame);
-  a.Block(8, 60, 600, 67, red);     // top floor, nearly all the way to the right
-  a.Clear(212, 60, 230, 67);        // with a hole in it
+  a.Block(8, 60, 600, 67, red);  // top floor, nearly all the way to the right
+  a.Clear(212, 60, 230, 67);     // with holes in it
+  a.Clear(334, 60, 350, 67);
   a.Block(120, 52, 160, 59, blue);  // bumps to climb
   a.Block(300, 48, 330, 59, green);
   a.Block(440, 54, 470, 59, blue);

@@ -43,6 +43,8 @@ LevelWorld Level7() {
   Ramp(pal, 246, 4, {{10, 30, 40}, {30, 60, 63}});  // loose bits drifting behind
   Ramp(pal, 250, 3, {{6, 10, 30}, {14, 20, 44}});   // grid
   Ramp(pal, 232, 4, {{40, 63, 40}, {63, 63, 63}});  // sparks in front
+  Ramp(pal, 236, 3, {{4, 10, 12}, {12, 26, 28}});   // chips standing in front
+  SetEntry(pal, 239, {34, 30, 14});                 // their pins
 
   const int floor = p.computerY + 46;
   Piece(a, 0, 180, 75, 24, chip, 1);
@@ -74,8 +76,16 @@ LevelWorld Level7() {
   }
   for (int i = 0; i < 30; ++i) {
     std::uint32_t h = Hash(i, 8, 78);
-    a.Prop(static_cast<int>(h % 640), static_cast<int>((h >> 10) % 150),
-           static_cast<std::uint8_t>(232 + i % 4));
+    const int x = static_cast<int>(h % 640), y = static_cast<int>((h >> 10) % 150);
+    a.PropRect(x, y, x + 1, y, static_cast<std::uint8_t>(232 + i % 4));
+  }
+  // chips plugged into the pieces, standing in front of the gubbos that pass behind them
+  for (const int cx : {64, 262, 376, 470, 505}) {
+    const int top = SurfaceBelow(a, cx, 0) - 12;
+    a.PropRect(cx - 7, top, cx + 7, top + 9, 236);
+    a.PropRect(cx - 7, top, cx + 7, top, 238);
+    a.PropRect(cx - 7, top, cx - 7, top + 9, 237);
+    for (int px = cx - 5; px <= cx + 5; px += 3) a.PropRect(px, top + 10, px, top + 11, 239);
   }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();
