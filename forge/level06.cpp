@@ -26,17 +26,18 @@ LevelWorld Level6() {
   // a wall of clashing bands behind
   static constexpr Rgb kBands[8] = {{40, 10, 30}, {50, 30, 10}, {20, 36, 50}, {36, 16, 50},
                                     {16, 44, 30}, {54, 20, 20}, {30, 30, 54}, {50, 46, 14}};
+  // muted behind, so that the gubbos and the painted floors stay the brightest things
   for (int i = 0; i < 8; ++i)
-    SetEntry(pal, 240 + i, {kBands[i].r / 2, kBands[i].g / 2, kBands[i].b / 2});
+    SetEntry(pal, 240 + i, {kBands[i].r / 3 + 7, kBands[i].g / 3 + 7, kBands[i].b / 3 + 8});
   for (int i = 0; i < 8; ++i)
-    SetEntry(pal, 248 + i, {kBands[i].r / 3, kBands[i].g / 3, kBands[i].b / 3});
+    SetEntry(pal, 248 + i, {kBands[i].r / 4 + 4, kBands[i].g / 4 + 4, kBands[i].b / 4 + 6});
   Ramp(pal, 232, 8, {{63, 0, 40}, {63, 63, 0}, {0, 63, 63}, {63, 30, 0}});  // paint splashes
 
   a.Block(0, 0, 7, 149, frame);
   a.Block(632, 0, 639, 149, frame);
   a.Block(8, 60, 600, 67, red);  // top floor, nearly all the way to the right
-  a.Clear(212, 60, 230, 67);     // with holes in it
-  a.Clear(334, 60, 350, 67);
+  a.Clear(204, 60, 222, 67);     // with holes in it
+  a.Clear(290, 60, 306, 67);
   a.Block(120, 52, 160, 59, blue);  // bumps to climb
   a.Block(300, 48, 330, 59, green);
   a.Block(440, 54, 470, 59, blue);
