@@ -88,6 +88,7 @@ pointer() {
     printf "(%d, %d)\n", (px - wx - (w - vw) / 2) * 320 / vw, (py - wy - (h - vh) / 2) * 200 / vh }'
 }
 key() { xdotool key --window "$window" "$1"; }
+size() { geometry | awk '{print $1 "x" $2}'; }
 
 echo "== the game under a window manager, played with X input"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.u8" SDL_DISKAUDIODELAY=16 "$build/gubbos" \
@@ -100,14 +101,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 sleep 6  # the intro, then the title
-echo "title, window $(geometry | tr ' ' x): CPU $(cpu_over 10)"
+echo "title, window $(size): CPU $(cpu_over 10)"
 xdotool mousemove 5 5
 sleep 0.3
 echo "title: pointer moved to the desktop's corner, at $(xdotool getmouselocation | cut -d' ' -f1-2) (free)"
 shot title-pointer-free
 key alt+Return
 sleep 2
-echo "title, fullscreen $(geometry | tr ' ' x): CPU $(cpu_over 10)"
+echo "title, fullscreen $(size): CPU $(cpu_over 10)"
 key alt+Return
 sleep 2
 
@@ -133,7 +134,7 @@ sleep 0.3
 echo "in play, window: CPU $(cpu_over 4)"
 key alt+Return
 sleep 1
-echo "in play, fullscreen $(geometry | tr ' ' x): CPU $(cpu_over 4)"
+echo "in play, fullscreen $(size): CPU $(cpu_over 4)"
 key alt+Return
 sleep 1
 

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -269,6 +270,31 @@ TEST_F(SdlMachineTest, AFocusNeverGivenIsNotLost) {
   machine->mouseState();
   machine->waitRetrace();
   EXPECT_EQ(machine->holds(), 0);
+}
+
+// The picture goes to the display only when the frame, the DAC or the cursor changed.
+TEST_F(SdlMachineTest, ShowsAFrameOnlyWhenSomethingChanged) {
+  openGraphics(640, 480);
+  for (int i = 0; i < 5; ++i) machine->waitRetrace();
+  auto drawn = machine->framesDrawn();
+  for (int i = 0; i < 20; ++i) machine->waitRetrace();
+  EXPECT_EQ(machine->framesDrawn(), drawn) << "nothing changed";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a pixel", [&] { machine->screen()[12345] ^= 1; }},
+      {"the DAC", [&] { setDac(7, 1, 2, 3); }},
+      {"the cursor shown", [&] { machine->mouseShow(); }},
+      {"the cursor moved", [&] { machine->mouseSetPosition(300, 120); }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    for (int i = 0; i < 5; ++i) machine->waitRetrace();
+    EXPECT_EQ(machine->framesDrawn(), drawn + 1) << change.what;
+    drawn = machine->framesDrawn();
+  }
 }
 
 TEST_F(SdlMachineTest, TheCursorIsDrawnOverThePictureNotIntoTheFrame) {

@@ -215,6 +215,8 @@ class SdlMachine final : public Machine {
   bool surfacePath_ = false;
   SharpScaler scaler_;
   std::uint32_t colourFormat_ = 0;
+  const void* shownSurface_ = nullptr;
+  int shownSurfaceW_ = 0, shownSurfaceH_ = 0;
   GlProbe glProbe_;
   bool hasFocus_ = false;
   bool focusAway_ = false;  // the window had the focus and lost it

@@ -138,6 +138,7 @@ void SdlMachine::closeVideo() {
   renderer_ = nullptr;
   surfacePath_ = false;
   colourFormat_ = 0;
+  shownSurface_ = nullptr;
   window_ = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -229,6 +230,13 @@ void SdlMachine::presentToSurface(bool full, Picture* picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   const ViewRect view = FitAspectView(surface->w, surface->h);
+  // A new surface (the window was resized) holds nothing of the old picture.
+  if (surface != shownSurface_ || surface->w != shownSurfaceW_ || surface->h != shownSurfaceH_) {
+    shownSurface_ = surface;
+    shownSurfaceW_ = surface->w;
+    shownSurfaceH_ = surface->h;
+    full = true;
+  }
   if (view.w != scaler_.width() || view.h != scaler_.height() ||
       surface->format->format != colourFormat_) {
     scaler_.resize(view.w, view.h);
