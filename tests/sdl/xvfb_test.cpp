@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/sdl/gl_probe.h"
 #include "platform/sdl/sdl_machine.h"
 #include "support/scratch_dir.h"
 #include "x_session.h"
@@ -266,6 +267,27 @@ TEST_F(GameTest, OpensAWindowAndEndsCleanlyWhenTheWindowIsClosed) {
   gubbos::testing::CloseWindow(server->display(), window);
   EXPECT_EQ(finish(), 0) << printed();
   EXPECT_TRUE(printed().ends_with("\n\n")) << printed();
+}
+
+// Without a graphics card the game draws without OpenGL: no GL driver or software
+// rasteriser is loaded into it (they would stay for the whole run).
+TEST_F(GameTest, LoadsNoOpenGlWithoutAGraphicsCard) {
+  if (gubbos::platform::sdl::HaveGraphicsDevice()) {
+    GTEST_SKIP() << "this computer has a graphics device";
+  }
+  start();
+  const unsigned long window = waitForWindow();
+  ASSERT_NE(window, 0u) << printed();
+  std::this_thread::sleep_for(1s);
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line, gl;
+  while (std::getline(maps, line)) {
+    for (const char* name : {"libGL", "libLLVM", "_dri.so", "libEGL"})
+      if (line.find(name) != std::string::npos) gl = line;
+  }
+  EXPECT_EQ(gl, "");
+  gubbos::testing::CloseWindow(server->display(), window);
+  EXPECT_EQ(finish(), 0) << printed();
 }
 
 TEST_F(GameTest, QuitsFromTheMenuWithEscAndPrintsTheClosingLine) {
