@@ -15,15 +15,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 packages=(xvfb xdotool openbox x11-utils imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash "$root/scripts/apt_install.sh" "${packages[@]}"
 cmake --build "$build" -j8 --target gubbos data gubbos-first-light gubbos-sdl-figures \
   gubbos-voice-joins >/dev/null
 

@@ -13,15 +13,7 @@ bash "$root/scripts/deps.sh"
 # The packaging tools, the cross compiler and what the package checks use.
 packages=(dpkg-dev lintian appstream desktop-file-utils g++-mingw-w64-x86-64-posix zip unzip
   wine wine64 imagemagick librsvg2-bin file x11-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash "$root/scripts/apt_install.sh" "${packages[@]}"
 mkdir -p "$out"
 
 echo "== Debian package"

@@ -38,10 +38,11 @@ cmake --build "$root/build-tsan" -j"$jobs"
 if [ "${GUBBOS_SKIP_WEB:-0}" != 1 ]; then
   echo "== web page in headless Chromium"
   bash "$root/scripts/web.sh"
-  if ! command -v chromium >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq chromium npm
-  fi
+  # A Node.js and npm from elsewhere count as well as Debian's.
+  need=()
+  command -v chromium >/dev/null 2>&1 || need+=(chromium)
+  command -v npm >/dev/null 2>&1 || need+=(npm)
+  bash "$root/scripts/apt_install.sh" "${need[@]}"
   (cd "$root/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; } &&
     node run.mjs)
 fi

@@ -10,12 +10,7 @@ jobs="$(nproc)"
 need=()
 command -v emcmake >/dev/null || need+=(emscripten)
 command -v cmake >/dev/null || need+=(cmake)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
-fi
+bash "$root/scripts/apt_install.sh" "${need[@]}"
 
 echo "== forge (native)"
 if [ ! -f "$root/build/CMakeCache.txt" ]; then
