@@ -108,7 +108,8 @@ class MessageBoxExitsTest : public ExitsTest {
     ExitsTest::SetUp();
   }
   std::vector<std::string> env() const {
-    return {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"};
+    // The video driver named, whatever tests before this one left in the environment.
+    return {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
   }
   std::string xdo() const { return "DISPLAY=" + server->display() + " xdotool "; }
   // The windows shown on the display, the root window left out. The message box's name is one

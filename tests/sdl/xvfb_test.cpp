@@ -210,9 +210,10 @@ class GameTest : public XvfbTest {
     XvfbTest::TearDown();
   }
   void start() {
-    pid = gubbos::testing::StartProgram({GUBBOS_GAME_BIN},
-                                        {"DISPLAY=" + server->display(), "SDL_AUDIODRIVER=dummy"},
-                                        GUBBOS_DATA_DIR, output);
+    pid = gubbos::testing::StartProgram(
+        {GUBBOS_GAME_BIN},
+        {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+        GUBBOS_DATA_DIR, output);
     ASSERT_GT(pid, 0);
   }
   // The game's window, or 0 if the game ended without one staying up long enough.
