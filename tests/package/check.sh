@@ -197,18 +197,26 @@ deb_metadata() {
   zcat "$work/root/usr/share/man/man6/gubbos.6.gz" | grep -q '^\.TH GUBBOS 6'
 }
 
-deb_plays() {
-  local out="$work/deb-game.txt"
-  (cd / && SDL_AUDIODRIVER=dummy exec "$work/root/usr/games/gubbos") >"$out" 2>&1 &
+# Starts a game from /, waits for its window to show the title, leaves it with Esc: it must end
+# with exit code 0 and its closing line. NAME names the shots and the output.
+plays_title() {
+  local name="$1"
+  shift
+  local out="$work/$name.txt"
+  (cd / && exec "$@") >"$out" 2>&1 &
   local pid=$!
   local window
   window="$(game_window)"
   [ -n "$window" ] || { cat "$out"; kill "$pid"; return 1; }
-  shows_title "$window" deb-title || { kill "$pid"; return 1; }
+  shows_title "$window" "$name-title" || { kill "$pid"; return 1; }
   xdotool mousemove --window "$window" 100 100 key Escape
-  wait "$pid"
-  grep -q 'Gubbos' "$out"
+  local code=0
+  wait "$pid" || code=$?
+  echo "exit code $code"
+  [ "$code" = 0 ] && grep -q 'Gubbos' "$out"
 }
+
+deb_plays() { SDL_AUDIODRIVER=dummy plays_title deb "$work/root/usr/games/gubbos"; }
 
 # ---------------------------------------------------------------- the Windows zip
 
@@ -248,20 +256,7 @@ windows_headless() {
   bash "$root/scripts/compare_runs.sh" "$pkg/linux/gubbos-headless" "$runner" "$data"
 }
 
-windows_plays() {
-  local out="$work/win-game.txt"
-  (cd / && exec wine "$work/win/gubbos-windows/gubbos.exe") >"$out" 2>&1 &
-  local pid=$!
-  local window
-  window="$(game_window)"
-  [ -n "$window" ] || { cat "$out"; kill "$pid"; return 1; }
-  shows_title "$window" windows-title || { kill "$pid"; return 1; }
-  xdotool mousemove --window "$window" 100 100 key Escape
-  local code=0
-  wait "$pid" || code=$?
-  echo "exit code $code"
-  [ "$code" = 0 ] && grep -q 'Gubbos' "$out"
-}
+windows_plays() { plays_title windows wine "$work/win/gubbos-windows/gubbos.exe"; }
 
 windows_message_box() {
   rm -rf "$work/broken"
