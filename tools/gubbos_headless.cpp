@@ -89,7 +89,7 @@ std::string ReadText(const std::string& path) {
 int main(int argc, char** argv) {
   using namespace gubbos::platform;
   HeadlessOptions options;
-  HeadlessRunSpec spec;
+  HeadlessRunPlan plan;
   try {
     for (int i = 1; i < argc; ++i) {
       std::string arg = argv[i];
@@ -119,21 +119,21 @@ int main(int argc, char** argv) {
       } else if (arg == "--shot" || arg == "--dump") {
         auto [n, file] = SplitAtColon(next(), arg, true);
         auto retrace = Number<std::int64_t>(n, "retrace", 0, 1000000000000LL);
-        (arg == "--shot" ? spec.shots : spec.dumps).emplace_back(retrace, file);
+        (arg == "--shot" ? plan.shots : plan.dumps).emplace_back(retrace, file);
       } else if (arg == "--shot-size") {
         const std::string size = next();
         const auto x = size.find('x');
         if (x == std::string::npos) throw UsageError("--shot-size wants WxH, not '" + size + "'");
-        spec.shotWidth = Number<int>(std::string_view(size).substr(0, x), "width", 1, 8192);
-        spec.shotHeight = Number<int>(std::string_view(size).substr(x + 1), "height", 1, 8192);
+        plan.shotWidth = Number<int>(std::string_view(size).substr(0, x), "width", 1, 8192);
+        plan.shotHeight = Number<int>(std::string_view(size).substr(x + 1), "height", 1, 8192);
       } else if (arg == "--log") {
-        spec.logPath = next();
+        plan.logPath = next();
       } else if (arg == "--seed") {
         options.seed = Number<std::uint32_t>(next(), "seed", 0, 0xFFFFFFFFu);
       } else if (arg == "--script") {
-        spec.script = ReadText(next());
+        plan.script = ReadText(next());
       } else if (arg == "--wav") {
-        spec.wavPath = next();
+        plan.wavPath = next();
       } else if (arg == "--no-mouse") {
         flag();
         options.mouse = false;
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         flag();
         options.sound = false;
       } else if (arg == "--level") {
-        spec.level = Number<std::uint8_t>(next(), "level", 1, 10);
+        plan.level = Number<std::uint8_t>(next(), "level", 1, 10);
       } else if (arg == "--fail-read" || arg == "--short-read") {
         auto [name, bytes] = SplitAtColon(next(), arg, false);
         FileFault fault;
@@ -157,14 +157,14 @@ int main(int argc, char** argv) {
       }
     }
     // A bad script is a usage error: found before anything runs.
-    ParseInputScript(spec.script);
+    ParseInputScript(plan.script);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gubbos-headless: %s\n\n%s", e.what(), kUsage);
     return 2;
   }
 
   HeadlessMachine machine(options);
-  HeadlessRunResult result = RunHeadless(machine, spec);
+  HeadlessRunResult result = RunHeadless(machine, plan);
   std::fputs(machine.console().c_str(), stdout);
   std::fflush(stdout);
   for (const std::string& note : result.notes) {

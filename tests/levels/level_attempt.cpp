@@ -43,19 +43,19 @@ std::string ResultText(PlayResult result) {
   return "?";
 }
 
-AttemptReport PlayAttempt(const AttemptSpec& spec) {
+AttemptReport PlayAttempt(const AttemptPlan& plan) {
   platform::HeadlessOptions options;
   options.dataDir = ForgedDataDir();
-  options.seed = spec.seed;
+  options.seed = plan.seed;
   auto machine = std::make_unique<platform::HeadlessMachine>(options);
   auto program = std::make_unique<shell::Program>(*machine);
   const gameplay::Play& play = program->play;
 
   AttemptReport report;
-  program->hooks.startLevel = spec.level;
+  program->hooks.startLevel = plan.level;
   std::vector<std::uint8_t> world;
   auto keepWorld = [&] {
-    if (spec.tracePng.empty() || !program->world.WorldRows[0]) return;
+    if (plan.tracePng.empty() || !program->world.WorldRows[0]) return;
     world.resize(640 * 150);
     for (int y = 0; y < 150; ++y) {
       for (int x = 0; x < 640; ++x)
@@ -68,9 +68,9 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
   };
 
   std::unique_ptr<ReferencePlayer> player;
-  if (spec.withPlayer) {
-    ReferencePlayerSettings settings = spec.player;
-    settings.handSeed = spec.seed;
+  if (plan.withPlayer) {
+    ReferencePlayerSettings settings = plan.player;
+    settings.handSeed = plan.seed;
     player = std::make_unique<ReferencePlayer>(*machine, *program, settings);
   }
   std::array<Track, gameplay::kGubboCount + 1> tracks{};
@@ -98,10 +98,10 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
       }
       lastMouseX = mx;
       lastMouseY = my;
-      for (const auto& [frame, path] : spec.shots) {
+      for (const auto& [frame, path] : plan.shots) {
         if (frame == lastFrame) machine->writePng(path);
       }
-      if (lastFrame >= spec.frameCap) throw platform::ShutdownRequest{};
+      if (lastFrame >= plan.frameCap) throw platform::ShutdownRequest{};
     }
     if (player) player->OnRetrace();
   };
@@ -156,7 +156,7 @@ AttemptReport PlayAttempt(const AttemptSpec& spec) {
         }
       }
     }
-    graphics::testing::WriteIndexedPng(spec.tracePng, world.data(), play.PlayPalette.data(), 2, 640,
+    graphics::testing::WriteIndexedPng(plan.tracePng, world.data(), play.PlayPalette.data(), 2, 640,
                                        150);
   }
   return report;

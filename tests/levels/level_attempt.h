@@ -40,7 +40,7 @@ struct AttemptReport {
   int largestPolledStep = 0;
 };
 
-struct AttemptSpec {
+struct AttemptPlan {
   std::uint8_t level = 1;
   std::uint32_t seed = 1;
   bool withPlayer = false;
@@ -52,19 +52,19 @@ struct AttemptSpec {
   std::vector<std::pair<std::uint32_t, std::string>> shots;
 };
 
-AttemptReport PlayAttempt(const AttemptSpec& spec);
+AttemptReport PlayAttempt(const AttemptPlan& plan);
 
-inline AttemptSpec LeftAlone(std::uint8_t level, std::uint32_t seed) {
-  AttemptSpec spec;
-  spec.level = level;
-  spec.seed = seed;
-  return spec;
+inline AttemptPlan LeftAlone(std::uint8_t level, std::uint32_t seed) {
+  AttemptPlan plan;
+  plan.level = level;
+  plan.seed = seed;
+  return plan;
 }
 
-inline AttemptSpec Played(std::uint8_t level, std::uint32_t seed) {
-  AttemptSpec spec = LeftAlone(level, seed);
-  spec.withPlayer = true;
-  return spec;
+inline AttemptPlan Played(std::uint8_t level, std::uint32_t seed) {
+  AttemptPlan plan = LeftAlone(level, seed);
+  plan.withPlayer = true;
+  return plan;
 }
 
 std::string ResultText(gameplay::PlayResult result);

@@ -69,17 +69,17 @@ TEST(LevelSweep, DISABLED_EveryLevelOverManySeeds) {
     RunAll(static_cast<int>(reports.size()), [&](int i) {
       const int column = i / static_cast<int>(seeds);
       const std::uint32_t seed = static_cast<std::uint32_t>(i) % seeds + 1;
-      AttemptSpec spec = column == 0 ? LeftAlone(lvl, seed) : Played(lvl, seed);
+      AttemptPlan plan = column == 0 ? LeftAlone(lvl, seed) : Played(lvl, seed);
       if (column > 0) {
-        spec.player =
+        plan.player =
             ReferencePlayerSettings::Named(profiles[static_cast<std::size_t>(column - 1)]);
       }
       const char* traces = std::getenv("GUBBOS_SWEEP_TRACES");
       if (column == 0 && traces != nullptr) {
-        spec.tracePng = std::string(traces) + "/level" + std::to_string(level) + "-seed" +
+        plan.tracePng = std::string(traces) + "/level" + std::to_string(level) + "-seed" +
                         std::to_string(seed) + ".png";
       }
-      reports[static_cast<std::size_t>(i)] = PlayAttempt(spec);
+      reports[static_cast<std::size_t>(i)] = PlayAttempt(plan);
     });
     std::string row = "| " + std::to_string(level) + " | " + std::to_string(seeds) + " |";
     for (int column = 0; column < columns; ++column) {

@@ -36,9 +36,9 @@ class EveryLevel : public ::testing::TestWithParam<int> {
 TEST_P(EveryLevel, LeftAloneItIsLost) {
   const PlayResult loss = level() == 10 ? PlayResult::Killed : PlayResult::Lost;
   for (const std::uint32_t seed : kSeeds) {
-    AttemptSpec spec = LeftAlone(level(), seed);
-    spec.frameCap = kLossWithin;
-    const AttemptReport r = PlayAttempt(spec);
+    AttemptPlan plan = LeftAlone(level(), seed);
+    plan.frameCap = kLossWithin;
+    const AttemptReport r = PlayAttempt(plan);
     EXPECT_EQ(r.exitCode, 0) << "seed " << seed;
     EXPECT_EQ(r.result, loss) << "seed " << seed << ": " << ResultText(r.result) << " after "
                               << r.frames << " frames, " << int(r.inCount) << " in";

@@ -81,10 +81,10 @@ ScriptRun RunScript(const std::string& script, const RunSettings& settings, Prep
   ScriptRun run;
   run.machine = std::make_unique<platform::HeadlessMachine>(MachineOptions(settings));
   prepare(*run.machine);
-  platform::HeadlessRunSpec spec;
-  spec.script = script;
-  spec.level = settings.level;
-  auto result = platform::RunHeadless(*run.machine, spec);
+  platform::HeadlessRunPlan plan;
+  plan.script = script;
+  plan.level = settings.level;
+  auto result = platform::RunHeadless(*run.machine, plan);
   run.exitCode = result.exitCode;
   run.console = run.machine->console();
   run.logLines = SplitLines(result.log);

@@ -23,32 +23,32 @@ std::string ResultName(std::uint8_t result) {
   return std::to_string(result);
 }
 
-HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunSpec& spec) {
+HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunPlan& plan) {
   HeadlessRunResult out;
-  machine.addEvents(ParseInputScript(spec.script));
+  machine.addEvents(ParseInputScript(plan.script));
 
-  std::vector<bool> shotTaken(spec.shots.size()), dumpTaken(spec.dumps.size());
+  std::vector<bool> shotTaken(plan.shots.size()), dumpTaken(plan.dumps.size());
   auto capture = [&](std::int64_t retrace, bool final) {
-    for (std::size_t i = 0; i < spec.shots.size(); ++i) {
-      auto& [at, path] = spec.shots[i];
+    for (std::size_t i = 0; i < plan.shots.size(); ++i) {
+      auto& [at, path] = plan.shots[i];
       if (shotTaken[i] || (at != retrace && !final)) continue;
       shotTaken[i] = true;
-      if (!machine.writePng(path, spec.shotWidth, spec.shotHeight))
+      if (!machine.writePng(path, plan.shotWidth, plan.shotHeight))
         out.notes.push_back("cannot write " + path);
     }
-    for (std::size_t i = 0; i < spec.dumps.size(); ++i) {
-      auto& [at, path] = spec.dumps[i];
+    for (std::size_t i = 0; i < plan.dumps.size(); ++i) {
+      auto& [at, path] = plan.dumps[i];
       if (dumpTaken[i] || (at != retrace && !final)) continue;
       dumpTaken[i] = true;
       if (!machine.writeDump(path)) out.notes.push_back("cannot write " + path);
     }
   };
-  if (!spec.shots.empty() || !spec.dumps.empty()) {
+  if (!plan.shots.empty() || !plan.dumps.empty()) {
     machine.onCapture = [&](std::int64_t retrace) { capture(retrace, false); };
   }
 
   shell::ProgramHooks hooks;
-  hooks.startLevel = spec.level;
+  hooks.startLevel = plan.level;
   hooks.onResult = [&](std::uint8_t level, gameplay::PlayResult result) {
     out.results.push_back("result " + std::to_string(level) + " " +
                           ResultName(static_cast<std::uint8_t>(result)));
@@ -68,35 +68,35 @@ HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunSpec& s
   }
   machine.onCapture = nullptr;
 
-  for (std::size_t i = 0; i < spec.shots.size(); ++i) {
+  for (std::size_t i = 0; i < plan.shots.size(); ++i) {
     if (!shotTaken[i]) {
-      out.notes.push_back("retrace " + std::to_string(spec.shots[i].first) +
-                          " is past the end of the run: " + spec.shots[i].second +
+      out.notes.push_back("retrace " + std::to_string(plan.shots[i].first) +
+                          " is past the end of the run: " + plan.shots[i].second +
                           " shows the last screen");
     }
   }
-  for (std::size_t i = 0; i < spec.dumps.size(); ++i) {
+  for (std::size_t i = 0; i < plan.dumps.size(); ++i) {
     if (!dumpTaken[i]) {
-      out.notes.push_back("retrace " + std::to_string(spec.dumps[i].first) +
-                          " is past the end of the run: " + spec.dumps[i].second +
+      out.notes.push_back("retrace " + std::to_string(plan.dumps[i].first) +
+                          " is past the end of the run: " + plan.dumps[i].second +
                           " holds the last screen");
     }
   }
   capture(0, true);
 
-  if (!spec.wavPath.empty() && !machine.writeWav(spec.wavPath)) {
-    out.notes.push_back("cannot write " + spec.wavPath);
+  if (!plan.wavPath.empty() && !machine.writeWav(plan.wavPath)) {
+    out.notes.push_back("cannot write " + plan.wavPath);
   }
 
   out.log = machine.console();
   if (!out.log.empty() && out.log.back() != '\n') out.log += '\n';
   for (const std::string& line : out.results) out.log += line + "\n";
   out.log += "exit " + std::to_string(out.exitCode) + "\n";
-  if (!spec.logPath.empty()) {
-    std::FILE* f = std::fopen(spec.logPath.c_str(), "wb");
+  if (!plan.logPath.empty()) {
+    std::FILE* f = std::fopen(plan.logPath.c_str(), "wb");
     bool ok = f && std::fwrite(out.log.data(), 1, out.log.size(), f) == out.log.size();
     if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) out.notes.push_back("cannot write " + spec.logPath);
+    if (!ok) out.notes.push_back("cannot write " + plan.logPath);
   }
   return out;
 }

@@ -15,7 +15,7 @@ namespace gubbos::platform {
 // The exit code of a run whose program let the end of the run or another exception escape.
 inline constexpr int kEscapedExitCode = 70;
 
-struct HeadlessRunSpec {
+struct HeadlessRunPlan {
   std::string script;                 // input-script text
   std::optional<std::uint8_t> level;  // play this level's attempt right after start-up
   std::vector<std::pair<std::int64_t, std::string>> shots;   // retrace, PNG path
@@ -32,10 +32,10 @@ struct HeadlessRunResult {
   std::vector<std::string> notes;    // what went wrong around the run (for standard error)
 };
 
-// Parses spec.script (std::runtime_error on a bad line, before anything runs), runs the
+// Parses plan.script (std::runtime_error on a bad line, before anything runs), runs the
 // program on `machine` and writes the files asked for. Shots and dumps are taken at the start
 // of their retrace; those the run never reached show the screen as the program left it.
-HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunSpec& spec);
+HeadlessRunResult RunHeadless(HeadlessMachine& machine, const HeadlessRunPlan& plan);
 
 // Lost, Won, Aborted, Killed.
 std::string ResultName(std::uint8_t result);
