@@ -161,7 +161,10 @@ void HeadlessMachine::applyEvent(const InputEvent& event) {
   }
 }
 
-void HeadlessMachine::waitRetrace() { advanceTo(retraceStartUs(retraceCount() + 1)); }
+void HeadlessMachine::waitRetrace() {
+  ++framesShown_;
+  advanceTo(retraceStartUs(retraceCount() + 1));
+}
 
 void HeadlessMachine::delayMs(std::uint32_t ms) { advanceBy(std::int64_t{ms} * 1000); }
 

@@ -118,6 +118,12 @@ class HeadlessMachine : public Machine {
 
   // ---- what came out
   const std::string& console() const { return console_; }
+  // How many times the program has waited for a retrace: a program that draws in step with
+  // the display shows one new picture per wait, so this counts the frames a watcher sees.
+  std::int64_t framesShown() const { return framesShown_; }
+  // Where the pointer is, in screen pixels: what the hand on the mouse knows.
+  int mouseScreenX() const { return mouse_.x() / 2; }
+  int mouseScreenY() const { return mouse_.y(); }
   // The screen as shown: frame buffer with the mouse cursor combined in, and the DAC.
   std::array<std::uint8_t, kScreenBytes> presentedPixels() const;
   std::array<std::uint8_t, kDacBytes> dac() const { return dac_; }
@@ -219,6 +225,7 @@ class HeadlessMachine : public Machine {
   std::vector<InputEvent> events_;
   std::size_t nextEvent_ = 0;
   std::int64_t nextRetrace_ = 0;  // the first retrace whose start has not been handled
+  std::int64_t framesShown_ = 0;
   std::int64_t lastInputUs_ = 0;
   bool dispatching_ = false;  // inside a tick or a retrace callback
   std::vector<std::string> openedFiles_;
