@@ -71,7 +71,7 @@ AttemptReport PlayAttempt(const AttemptPlan& plan) {
   if (plan.withPlayer) {
     ReferencePlayerSettings settings = plan.player;
     settings.handSeed = plan.seed;
-    player = std::make_unique<ReferencePlayer>(*machine, *program, settings);
+    player = std::make_unique<ReferencePlayer>(*machine, *program, plan.level, settings);
   }
   std::array<Track, gameplay::kGubboCount + 1> tracks{};
   std::uint32_t lastFrame = 0;

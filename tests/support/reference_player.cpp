@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "gameplay/level_table.h"
+#include "graphics/image.h"
 
 namespace gubbos::testing {
-
-using gameplay::PlayResult;
 
 namespace {
 
@@ -28,6 +30,20 @@ constexpr int kScreenW = 320;
 constexpr int kLeadSteps = 2;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
+
+// The rows of a level picture that the view shows, decoded from its file in the data folder.
+std::vector<std::uint8_t> LevelPicture(platform::HeadlessMachine& machine, std::string_view name) {
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(kScreenW) * platform::kScreenHeight);
+  const std::filesystem::path folder(machine.options().dataDir);
+  std::ifstream in(folder / std::string(name), std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  graphics::MemoryFile file(bytes);
+  graphics::Palette palette{};
+  graphics::DecodeGrf(machine, file, 0, 0, picture.data(), palette);
+  picture.resize(static_cast<std::size_t>(kScreenW) * kViewRows);
+  return picture;
+}
 
 }  // namespace
 
@@ -58,11 +74,16 @@ ReferencePlayerSettings ReferencePlayerSettings::Named(const std::string& name) 
 }
 
 ReferencePlayer::ReferencePlayer(platform::HeadlessMachine& machine, const shell::Program& program,
-                                 ReferencePlayerSettings settings)
+                                 int level, ReferencePlayerSettings settings)
     : machine_(machine),
       program_(program),
       settings_(settings),
-      hand_(settings.handSeed * 2654435761u + 12345u) {}
+      hand_(settings.handSeed * 2654435761u + 12345u),
+      level_(std::clamp(level, 1, gameplay::kLevelCount)),
+      entry_(gameplay::Level(level_)),
+      setup_(gameplay::LevelSetup[static_cast<std::size_t>(level_)]) {
+  for (std::size_t w = 0; w < ammo_.size(); ++w) ammo_[w] = setup_.Ammo[w];
+}
 
 void ReferencePlayer::LearnGubboColours() {
   const auto& res = program_.resources;
@@ -77,11 +98,23 @@ void ReferencePlayer::LearnGubboColours() {
   for (const auto& f : res.ExplosionFrames) mark(other, f);
   // Whatever the level's picture shows is scenery, not a gubbo.
   std::array<bool, 256> scenery{};
-  for (int y = 0; y < kViewRows; ++y)
-    for (int x = 0; x < graphics::kWorldWidth; ++x)
-      scenery[(
-          *program_.world.WorldRows[static_cast<std::size_t>(y)])[static_cast<std::size_t>(x)]] =
-          true;
+  // The view shows the world the two pictures make (the finale's one picture in the middle),
+  // with the closed hatch over it.
+  for (const std::uint8_t c : res.HatchFrames[3]) scenery[c] = true;
+  const int halves = level_ == 10 ? 1 : 2;
+  for (int half = 0; half < halves; ++half) {
+    const auto picture =
+        LevelPicture(machine_, entry_.PictureFiles[static_cast<std::size_t>(half)]);
+    const int firstColumn = level_ == 10 ? 160 : half * kScreenW;
+    for (int y = 0; y < kViewRows; ++y)
+      for (int x = 0; x < kScreenW; ++x) {
+        const int wx = firstColumn + x;
+        if (wx >= setup_.HatchX && wx < setup_.HatchX + gameplay::kHatchWidth &&
+            y >= setup_.HatchY && y < setup_.HatchY + gameplay::kHatchHeight)
+          continue;
+        scenery[picture[static_cast<std::size_t>(y * kScreenW + x)]] = true;
+      }
+  }
   scenery[0] = scenery[gameplay::kStairColour] = scenery[12] = true;
   for (int c = 0; c < 256; ++c)
     other[static_cast<std::size_t>(c)] |= scenery[static_cast<std::size_t>(c)];
@@ -93,14 +126,15 @@ void ReferencePlayer::LearnGubboColours() {
         live[static_cast<std::size_t>(c)] && !other[static_cast<std::size_t>(c)];
   }
   mineColour_.fill(false);
+  // The crosshair stands over the spot where a mine goes down.
   for (const std::uint8_t c : res.MineSprite) mineColour_[c] = !scenery[c] && !live[c];
+  for (const std::uint8_t c : res.CrosshairSprite) mineColour_[c] = false;
   pixelsPerGubbo_ = 0;
   for (const std::uint8_t c : res.GubboFrames[0]) pixelsPerGubbo_ += gubboColour_[c] ? 1 : 0;
   pixelsPerGubbo_ = std::max(pixelsPerGubbo_, 1);
 }
 
-void ReferencePlayer::Look() {
-  const auto screen = machine_.presentedPixels();
+void ReferencePlayer::Look(const ShownScreen& screen) {
   auto at = [&](int x, int y) { return screen[static_cast<std::size_t>(y * kScreenW + x)]; };
   // Where the view is: the frame on the mini-map.
   for (int x = kMapLeft; x + 31 <= kMapRight; ++x) {
@@ -178,29 +212,82 @@ void ReferencePlayer::Look() {
       if (gubboColour_[at(x, y)]) onMap_.emplace_back((x - kMapLeft) * 10 + 5, (y - kMapTop) * 5);
 }
 
+bool ReferencePlayer::Faded() const {
+  // Entry 0 is left out: the finale reddens the background while it is played.
+  const auto palette = machine_.dac();
+  for (std::size_t i = 3; i < palette.size(); ++i)
+    if (palette[i] < shownPalette_[i]) return true;
+  return false;
+}
+
+void ReferencePlayer::ReadPanel(const ShownScreen& screen) {
+  // Under the arrow a figure cannot be read; the one seen last stands.
+  int arrowLeft = 1, arrowTop = 1, arrowRight = 0, arrowBottom = 0;
+  if (machine_.cursorVisible()) {
+    const auto& masks = machine_.cursorMasks();
+    const int x0 = pointerX_ - machine_.cursorHotX(), y0 = pointerY_ - machine_.cursorHotY();
+    arrowLeft = arrowTop = 1 << 20;
+    arrowRight = arrowBottom = -(1 << 20);
+    for (int row = 0; row < 16; ++row)
+      for (int col = 0; col < 16; ++col) {
+        const std::uint16_t bit = static_cast<std::uint16_t>(0x8000u >> col);
+        const auto r = static_cast<std::size_t>(row);
+        if ((masks[r] & bit) != 0 && (masks[16 + r] & bit) == 0) continue;
+        arrowLeft = std::min(arrowLeft, x0 + col);
+        arrowRight = std::max(arrowRight, x0 + col);
+        arrowTop = std::min(arrowTop, y0 + row);
+        arrowBottom = std::max(arrowBottom, y0 + row);
+      }
+  }
+  auto legible = [&](const PanelArea& a) {
+    return arrowRight < a.left || arrowLeft > a.right || arrowBottom < a.top ||
+           arrowTop > a.top + 7;
+  };
+  if (legible(kWeaponLineArea)) {
+    if (const auto line = ReadWeaponLine(screen)) {
+      selected_ = line->weapon;
+      ammo_[line->weapon] = line->rounds;
+    }
+  }
+  if (legible(kOutArea)) {
+    if (const auto out = ReadOutFigure(screen)) outCount_ = *out;
+  }
+  if (legible(kInArea)) {
+    if (const auto in = ReadInFigure(screen)) inCount_ = *in;
+  }
+}
+
 void ReferencePlayer::OnRetrace() {
-  const gameplay::Play& p = play();
-  // Before the first frame (set-up) and after the last (the fade) there is nothing to do.
-  if (p.FrameCount == 0 || p.Result != PlayResult::Running) {
+  // Before play (set-up) and after it (the fade) there is nothing to do.
+  if (over_) return;
+  const ShownScreen screen = machine_.presentedPixels();
+  const std::int64_t shown = machine_.framesShown();
+  bool newFrame = shown != lastShown_;
+  if (!started_) {
+    // Play has begun when the panel prints its Out and In numbers.
+    if (!ReadOutFigure(screen) || !ReadInFigure(screen)) return;
+    started_ = true;
+    newFrame = true;
+    shownPalette_ = machine_.dac();
+    // Where the game put the pointer at set-up: the hand on the mouse knows.
+    pointerX_ = machine_.mouseScreenX();
+    pointerY_ = machine_.mouseScreenY();
+    LearnGubboColours();
+  } else if (Faded()) {
+    over_ = true;
     if (down_) Release();
     return;
   }
-  if (!started_) {
-    // Where the game put the pointer at set-up: the crosshair shows it.
-    started_ = true;
-    pointerX_ = program_.mouse.MouseX;
-    pointerY_ = program_.mouse.MouseY;
-    scrollX_ = p.ScrollX;
-    LearnGubboColours();
-  }
+  lastShown_ = shown;
   ++time_;
-  if (p.FrameCount != lastFrame_) {
-    lastFrame_ = p.FrameCount;
+  if (newFrame) {
+    ++frames_;
     frozenFor_ = 0;
-    Look();
+    Look(screen);
   } else {
     ++frozenFor_;
   }
+  ReadPanel(screen);
 
   constexpr int kFrozenFrames = 10;
   if (down_) {
@@ -210,7 +297,7 @@ void ReferencePlayer::OnRetrace() {
   }
 
   const HandGoal goal = settings_.oneTrick ? OneTrickGoal()
-                        : p.Level == 10    ? FinaleGoal()
+                        : level_ == 10     ? FinaleGoal()
                                            : GoalFor();
   if (goal.kind == HandGoal::Kind::Sweep) {
     MoveTowards(goal.x, goal.y);
@@ -257,8 +344,7 @@ bool ReferencePlayer::InView(int worldX) const {
 }
 
 int ReferencePlayer::ChooseTarget() const {
-  const gameplay::Play& p = play();
-  const int cx = p.ComputerX + 20, cy = p.ComputerY + 23;
+  const int cx = setup_.ComputerX + 20, cy = setup_.ComputerY + 23;
   int best = 0;
   int bestScore = 1 << 30;
   for (const Sighting& s : sightings_) {
@@ -289,8 +375,7 @@ int ReferencePlayer::CrowdAround(const Sighting& centre) const {
 }
 
 void ReferencePlayer::ChoosePlan() {
-  const gameplay::Play& p = play();
-  const auto& ammo = p.Ammo;
+  const auto& ammo = ammo_;
   const int target = ChooseTarget();
   if (target == 0) return;
   // The biggest crowd on the ground, for a mine dropped into it or a bomb.
@@ -306,12 +391,12 @@ void ReferencePlayer::ChoosePlan() {
   const int shots = ammo[gameplay::kMachineGun] + ammo[gameplay::kGun];
   // Gubbos still to stop: the ones out (the panel's count) and the ones the hatch has yet to
   // let out, one every ten frames.
-  const int count = gameplay::Level(p.Level).GubboCount;
-  const int entered = std::clamp((static_cast<int>(p.FrameCount) - 8) / 10, 0, count);
-  const int stillToStop = p.OutCount + count - entered;
+  const int count = entry_.GubboCount;
+  const int entered = std::clamp((frames_ - 8) / 10, 0, count);
+  const int stillToStop = outCount_ + count - entered;
   // Fewer rounds than gubbos still to stop (less the ones the level can spare): every blast
   // that takes two is worth it.
-  const int spare = p.GubbosNeeded - 1 - p.InCount;
+  const int spare = entry_.GubbosNeeded - 1 - inCount_;
   const bool short_ = shots < stillToStop - spare;
   const int explosives = ammo[gameplay::kMine] + ammo[gameplay::kBomb];
   // Too many in sight to shoot one by one: a blast that takes two is worth it too.
@@ -377,16 +462,15 @@ HandGoal ReferencePlayer::MiniMapGoal(int worldX) const {
 }
 
 HandGoal ReferencePlayer::GoalFor() {
-  const gameplay::Play& p = play();
   const Sighting* aimed = Find(target_);
   bool valid = false;
   switch (plan_) {
     case Plan::Shoot:
-      valid = aimed != nullptr && p.Ammo[weapon_] > 0;
+      valid = aimed != nullptr && ammo_[weapon_] > 0;
       break;
     case Plan::Mine:
     case Plan::Bomb:
-      valid = !placed_ && p.Ammo[weapon_] > 0 && aimed != nullptr;
+      valid = !placed_ && ammo_[weapon_] > 0 && aimed != nullptr;
       break;
     case Plan::None:
       break;
@@ -397,7 +481,7 @@ HandGoal ReferencePlayer::GoalFor() {
   if (plan_ == Plan::None) {
     // Nothing to shoot here: the mini-map shows where the others are.
     if (mayChoose && !onMap_.empty()) {
-      const int cx = p.ComputerX + 20;
+      const int cx = setup_.ComputerX + 20;
       auto nearest = std::min_element(onMap_.begin(), onMap_.end(), [&](auto a, auto b) {
         return std::abs(a.first - cx) < std::abs(b.first - cx);
       });
@@ -408,7 +492,7 @@ HandGoal ReferencePlayer::GoalFor() {
     rest.y = pointerY_;
     return rest;
   }
-  if (p.SelectedWeapon != weapon_) return ButtonGoal(weapon_);
+  if (selected_ != weapon_) return ButtonGoal(weapon_);
   aimed = Find(target_);
   // A shot leads its gubbo; a mine or bomb goes down in the middle of the crowd.
   int aimX = aimed->x + aimDx_, aimY = aimed->y + aimDy_;
@@ -429,15 +513,14 @@ HandGoal ReferencePlayer::GoalFor() {
 }
 
 HandGoal ReferencePlayer::OneTrickGoal() {
-  const gameplay::Play& p = play();
   HandGoal rest;
   rest.x = pointerX_;
   rest.y = pointerY_;
-  const int hatchMiddle = p.HatchX + 19;
+  const int hatchMiddle = setup_.HatchX + 19;
   if (!haveSpot_) {
     // Watch the hatch until the first gubbo has come down and stops.
     for (const Sighting& s : sightings_) {
-      if (s.falling && s.vy == 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > p.HatchY) {
+      if (s.falling && s.vy == 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > setup_.HatchY) {
         haveSpot_ = true;
         spotX_ = s.x;
         spotY_ = s.y;
@@ -447,13 +530,13 @@ HandGoal ReferencePlayer::OneTrickGoal() {
     }
     if (!haveSpot_) return rest;
   }
-  const auto& ammo = p.Ammo;
+  const auto& ammo = ammo_;
   const std::uint8_t weapon = ammo[gameplay::kMine] > 0   ? gameplay::kMine
                               : ammo[gameplay::kBomb] > 0 ? gameplay::kBomb
                                                           : gameplay::kNoWeapon;
   if (weapon == gameplay::kNoWeapon) return rest;
   if (!InView(spotX_)) return MiniMapGoal(spotX_);
-  if (p.SelectedWeapon != weapon) return ButtonGoal(weapon);
+  if (selected_ != weapon) return ButtonGoal(weapon);
   bool fire = false;
   if (weapon == gameplay::kMine) {
     // A new mine as soon as the last one has gone off (the one laid before it is gone from
@@ -502,8 +585,7 @@ HandGoal ReferencePlayer::FinaleGoal() {
     g.press = false;
     return g;
   }
-  const gameplay::Play& p = play();
-  if (p.SelectedWeapon != gameplay::kMachineGun) return ButtonGoal(gameplay::kMachineGun);
+  if (selected_ != gameplay::kMachineGun) return ButtonGoal(gameplay::kMachineGun);
   int left = 1 << 30, right = -(1 << 30), row = 0, alive = 0;
   for (const Sighting& s : sightings_) {
     left = std::min(left, s.x);

@@ -1,10 +1,14 @@
 // A player for tests: it watches a running attempt the way a person watches the screen and
-// answers only through the machine's mouse, at a person's speed. It finds the gubbos in the
-// picture on the screen (the view and the mini-map), never in the gubbo table; what it reads
-// besides is what the panel prints (ammunition, the chosen weapon, the count of gubbos in).
-// It never writes game state.
+// answers only through the machine's mouse, at a person's speed. Everything it goes by is on
+// the screen as shown: the gubbos in the view and on the mini-map, the view's place from the
+// mini-map's outline, the chosen weapon with its rounds and the Out and In numbers as the
+// panel prints them, a new frame when the machine shows one, the end of play when the picture
+// fades. Besides, it knows what a person knows who has seen the level once: the sprites, the
+// play font, the level's picture, its intro screen's numbers, where its hatch and computer
+// stand and the rounds each weapon starts with; and where its own hand has put the pointer.
+// It never reads or writes game state.
 //
-//   ReferencePlayer player(machine, program, ReferencePlayerSettings::Casual());
+//   ReferencePlayer player(machine, program, level, ReferencePlayerSettings::Casual());
 //   machine.onRetrace = [&](std::int64_t) { player.OnRetrace(); };
 #pragma once
 
@@ -13,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/level_table.h"
 #include "gameplay/play_loop.h"
 #include "platform/headless/headless_machine.h"
 #include "shell/program.h"
+#include "support/panel_reading.h"
 
 namespace gubbos::testing {
 
@@ -62,7 +68,8 @@ struct HandGoal {
 
 class ReferencePlayer {
  public:
-  ReferencePlayer(platform::HeadlessMachine& machine, const shell::Program& program,
+  // The program is looked at only for the sprites it loaded; level is the one being played.
+  ReferencePlayer(platform::HeadlessMachine& machine, const shell::Program& program, int level,
                   ReferencePlayerSettings settings = {});
 
   // Once per retrace, from HeadlessMachine::onRetrace.
@@ -94,9 +101,10 @@ class ReferencePlayer {
  private:
   enum class Plan { None, Shoot, Mine, Bomb };
 
-  const gameplay::Play& play() const { return program_.play; }
   void LearnGubboColours();
-  void Look();
+  bool Faded() const;
+  void ReadPanel(const ShownScreen& screen);
+  void Look(const ShownScreen& screen);
   const Sighting* Find(int id) const;
   bool InView(int worldX) const;
   int ChooseTarget() const;
@@ -120,15 +128,28 @@ class ReferencePlayer {
   ReferencePlayerSettings settings_;
   std::uint32_t hand_;
 
+  const int level_;
+  const gameplay::LevelEntry& entry_;
+  const gameplay::LevelSetupEntry& setup_;
+
   std::int64_t time_ = 0;  // retraces seen during the attempt
-  bool started_ = false;
+  bool started_ = false, over_ = false;
+  // The palette as play began: the end fades it.
+  std::array<std::uint8_t, platform::kDacBytes> shownPalette_{};
   int pointerX_ = 160, pointerY_ = 50;
   bool down_ = false;
   int downFor_ = 0, holdFor_ = 0, upFor_ = 0;
-  // Retraces since the game last finished a frame: while it waits for the button to come up
-  // nothing on the screen moves, and a person lets go.
-  std::uint32_t lastFrame_ = 0;
+  // Retraces since the machine last showed a new frame: while the game waits for the button to
+  // come up nothing on the screen moves, and a person lets go.
+  std::int64_t lastShown_ = 0;
   int frozenFor_ = 0;
+  int frames_ = 0;  // frames seen since play began
+
+  // What the panel last printed legibly (the arrow may lie over it); each weapon's rounds as
+  // last seen, the level's starting figures until then.
+  std::array<int, 4> ammo_{};
+  std::uint8_t selected_ = gameplay::kNoWeapon;
+  int outCount_ = 0, inCount_ = 0;
 
   // What a gubbo looks like: colours of its walking and falling frames that no other moving
   // thing uses; and how many of them a single gubbo shows.
