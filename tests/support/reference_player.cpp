@@ -225,7 +225,8 @@ void ReferencePlayer::ReadPanel(const ShownScreen& screen) {
   int arrowLeft = 1, arrowTop = 1, arrowRight = 0, arrowBottom = 0;
   if (machine_.cursorVisible()) {
     const auto& masks = machine_.cursorMasks();
-    const int x0 = pointerX_ - machine_.cursorHotX(), y0 = pointerY_ - machine_.cursorHotY();
+    const int x0 = machine_.mouseScreenX() - machine_.cursorHotX();
+    const int y0 = machine_.mouseScreenY() - machine_.cursorHotY();
     arrowLeft = arrowTop = 1 << 20;
     arrowRight = arrowBottom = -(1 << 20);
     for (int row = 0; row < 16; ++row)
