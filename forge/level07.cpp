@@ -47,22 +47,34 @@ LevelWorld Level7() {
   SetEntry(pal, 239, {34, 30, 14});                 // their pins
 
   const int floor = p.computerY + 46;
-  Piece(a, 0, 180, 75, 24, chip, 1);
-  Piece(a, 216, 300, 95, 20, board, 2);
-  Piece(a, 331, 420, 110, 10, gold, 3);
+  // The hatch drops its gubbos into a narrow slot between two chips. Whoever lands there
+  // climbs out onto one of them at once, walks off the far end of its lip and falls to the
+  // first piece, which passes well below the slot: nobody comes back near where they landed.
+  const int slot = p.spawnX + 9;  // the gubbos' centre column as they drop
+  const int slotFloor = 64, chipTop = slotFloor - 15;
+  a.Block(slot - 13, chipTop, slot - 2, slotFloor + 6, chip);
+  a.Block(slot + 2, chipTop, slot + 13, slotFloor + 6, chip);
+  a.Block(slot - 1, slotFloor, slot + 1, slotFloor + 4, gold);
+  Piece(a, slot - 40, slot - 14, chipTop, 4, board, 5);
+  Piece(a, slot + 14, slot + 48, chipTop, 4, board, 6);
+  Piece(a, 0, 180, 96, 18, chip, 1);
+  Piece(a, 216, 300, 110, 14, board, 2);
+  Piece(a, 331, 420, 123, 8, gold, 3);
   Piece(a, 405, 639, floor, 10, chip, 4);
   a.Block(636, 20, 639, floor - 1, board);
   // a loose chip on the first piece to climb over
-  a.Block(120, 66, 140, 74, gold);
+  a.Block(26, 87, 46, 95, gold);
+  // a socket in the first piece where a chip has come out: whoever drops in turns about
+  a.Clear(150, 96, 153, 103);
   // The builders' staircases end against a stack of chips on the near end of each lower
   // piece; the stack is too tall for anyone on that piece to climb back to the gap.
-  a.Undercut(180, 75);
-  a.Undercut(300, 95);
-  Stack(a, 216, 229, CragTop(RightStairTop(180, 75, 216)), 94, board, gold);
-  Stack(a, 331, 344, CragTop(RightStairTop(300, 95, 331)), 109, gold, chip);
+  a.Undercut(180, 96);
+  a.Undercut(300, 110);
+  Stack(a, 216, 229, CragTop(RightStairTop(180, 96, 216)), 109, board, gold);
+  Stack(a, 331, 344, CragTop(RightStairTop(300, 110, 331)), 122, gold, chip);
   // The third piece rests on the last one: a leg down to the floor, so that nobody on the
   // floor walks back to its bottomless end under the third piece.
-  a.Block(411, 111, 420, floor - 1, gold);
+  a.Block(411, 124, 420, floor - 1, gold);
 
   a.Paint([&](int x, int y) -> std::uint8_t {
     if (x % 20 == 0 || y % 20 == 0) return static_cast<std::uint8_t>(250 + (x / 20 + y / 20) % 3);
@@ -80,7 +92,7 @@ LevelWorld Level7() {
     a.PropRect(x, y, x + 1, y, static_cast<std::uint8_t>(232 + i % 4));
   }
   // chips plugged into the pieces, standing in front of the gubbos that pass behind them
-  for (const int cx : {64, 262, 376, 470, 505}) {
+  for (const int cx : {64, 262, 376, 505}) {
     const int top = SurfaceBelow(a, cx, 0) - 12;
     a.PropRect(cx - 7, top, cx + 7, top + 9, 236);
     a.PropRect(cx - 7, top, cx + 7, top, 238);

@@ -44,21 +44,25 @@ LevelWorld Level8() {
        {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
 
   const int floor = p.computerY + 46;
-  // Down from the candy cliff onto two mushroom caps, each tucked under the one above at the
-  // height of a gubbo's head: the way down is a drop, and nobody below can walk back up.
-  // The hatch drops its gubbos on a wafer bridge: they walk off either end into the hollow
-  // below, too far down to climb back, and leave it by a tunnel under the cliff.
-  a.Ground(0, 110, 70, candy);
-  a.Clear(0, 70, 18, 99);
-  a.Clear(36, 70, 45, 99);
-  a.Clear(19, 76, 95, 99);
-  a.Clear(96, 70, 103, 87);
-  a.Clear(104, 70, 110, 77);
-  a.Block(19, 70, 35, 75, cap);
+  // The hatch drops its gubbos into a narrow slot in the top of the candy cliff. Whoever
+  // lands there climbs out at once, to the cliff's lip on the left (and back, over the slot,
+  // at the world's edge) or to the cliff top on the right: nobody comes near the bottom of
+  // the slot again. The cave under the lip leaves room for a blast to settle in the slot.
+  // Down from the cliff onto two mushroom caps, each tucked under the one above at the height
+  // of a gubbo's head: the way down is a drop, and nobody below can walk back up.
+  const int slot = p.spawnX + 9;  // the gubbos' centre column as they drop
+  const int slotFloor = 72, cliffTop = slotFloor - 15;
+  a.Ground(0, 110, cliffTop, candy);
+  a.Clear(slot - 1, cliffTop, slot + 1, slotFloor - 1);
+  a.Clear(0, cliffTop + 4, slot - 14, 100);
+  // a crack in the cliff top that turns about whoever drops into it
+  a.Clear(70, cliffTop, 73, cliffTop + 7);
   Mushroom(a, 111, 175, 88, cap);
   Mushroom(a, 167, 240, 106, cap);
   a.Ground(300, 639, floor, cake);
   a.Block(636, 10, 639, floor - 1, candy);
+  // a bite out of the cake
+  a.Clear(410, floor, 413, floor + 7);
   // A candy tower on the cake's edge: the builder's staircase from the last cap ends against
   // it, and it is too tall for anyone on the cake to climb back to the chasm.
   a.Undercut(240, 106);
