@@ -60,7 +60,7 @@ LevelWorld Level4() {
   Spire(a, 346, 639, summit, grass, rock, 3);
   a.Block(630, 20, 639, p.computerY + 45, rock);
   // Clefts in the grassy tops: every drop into one turns a gubbo at random, most of them back.
-  for (int x : {225, 255, 396, 438, 480})
+  for (int x : {225, 252, 278, 396, 438, 480})
     a.Clear(x, SurfaceBelow(a, x, 0), x + 10, SurfaceBelow(a, x, 0) + 7);
   // A crag on the near edge of each far spire: the builders' staircases end against it, and
   // it stands too tall for anyone on the spire behind it to climb back to the chasm.

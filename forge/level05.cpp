@@ -67,6 +67,8 @@ LevelWorld Level5() {
   a.Crag(506, 519, CragTop(RightStairTop(470, 100, 506)), 100, rock);
   // steps along the way
   a.Block(360, 92, 400, 99, rock);
+  // a sump just short of the computer: most gubbos that drop into it turn back to the wall
+  a.Clear(586, 143, 597, 148);
   // veins of ore in the rock
   for (int i = 0; i < 40; ++i) {
     std::uint32_t h = Hash(i, 5, 51);
