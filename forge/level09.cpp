@@ -32,11 +32,20 @@ LevelWorld Level9() {
   SetEntry(pal, 235, {63, 20, 20});
 
   a.Block(0, 40, 7, 149, stone);
-  a.Ground(8, 160, 120, hedge);
-  a.Clear(61, 120, 80, 127);  // hollows and humps: each drop into one turns a gubbo at random
+  // The hatch drops its gubbos on a bridge they leave at once, down into a sunken way or on
+  // to the path beyond, neither of which leads back under the bridge's edge: nobody waits
+  // where they come down.
+  a.Ground(8, 160, 145, hedge);
+  a.Block(22, 115, 60, 121, stone);
+  a.Ground(61, 160, 132, hedge);
+  a.Ground(97, 160, 120, hedge);
   a.Ground(141, 156, 111, hedge);
   a.Ground(161, 175, 108, hedge);
   a.Ground(176, 230, 96, hedge);
+  // hollows and humps: each drop into one turns a gubbo at random
+  a.Clear(72, 132, 84, 139);
+  a.Clear(112, 120, 128, 127);
+  a.Clear(163, 108, 171, 115);
   a.Clear(194, 96, 210, 103);
   a.Ground(261, 330, 104, stone);
   a.Clear(290, 104, 306, 111);
@@ -81,7 +90,7 @@ LevelWorld Level9() {
     }
   }
   // signposts pointing every way
-  for (int sx : {40, 200, 290, 350, 540, 600}) {
+  for (int sx : {88, 200, 290, 350, 540, 600}) {
     int g = SurfaceBelow(a, sx, 70);
     for (int y = g - 22; y < g; ++y) a.Prop(sx, y, 250);
     bool right = (sx / 10) % 2 == 0;
