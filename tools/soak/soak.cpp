@@ -460,9 +460,9 @@ class Soak {
            << ", screen " << ScreenName(screen) << ", RSS " << StatusKb("VmRSS") << " kB";
       options_.log(line.str());
     }
-    if (options_.stopWhenCovered && gameSeconds >= options_.minGameSeconds && retrace % 70 == 0 &&
-        MissingCoverage(report_).empty()) {
-      targetUs_ = nowUs;
+    if (options_.stopWhenCovered && gameSeconds >= options_.minGameSeconds && retrace % 70 == 0) {
+      report_.player = player_.counts();
+      if (MissingCoverage(report_).empty()) targetUs_ = nowUs;
     }
     if (nowUs >= targetUs_) {
       report_.memory.push_back(ReadMemory(gameSeconds));
@@ -651,6 +651,13 @@ std::vector<std::string> MissingCoverage(const SoakReport& r) {
   for (std::size_t k = 0; k < 4; ++k) {
     if (results[k] == 0) missing.push_back(std::string("result ") + kResults[k]);
   }
+  // What the player tries besides, which a chance of the game's course can put off.
+  const PlayerCounts& p = r.player;
+  if (p.validCodes == 0) missing.push_back("level code");
+  if (p.invalidCodes == 0) missing.push_back("wrong code");
+  if (p.pauses == 0) missing.push_back("pause");
+  if (p.chords == 0) missing.push_back("inspector chord");
+  if (p.inspectorEdits == 0) missing.push_back("inspector edit");
   return missing;
 }
 

@@ -73,7 +73,8 @@ struct SoakReport {
 };
 
 SoakReport RunSoak(const SoakOptions& options);
-// What the soak never reached: screens (all but text and transition), levels, results.
+// What the soak never reached: screens (all but text and transition), levels, results, and
+// the player's codes, pauses and inspector edits.
 std::vector<std::string> MissingCoverage(const SoakReport& report);
 std::string FormatReport(const SoakReport& report);
 
