@@ -38,6 +38,7 @@ LevelWorld Level7() {
   int board = a.AddMaterial(Style::Metal, {{4, 16, 6}, {20, 48, 16}}, {}, 72);
   int gold =
       a.AddMaterial(Style::Stripes, {{30, 20, 2}, {63, 52, 16}}, {{20, 12, 2}, {50, 36, 8}}, 73);
+  int die = a.AddMaterial(Style::Metal, {{6, 6, 14}, {26, 26, 34}}, {}, 74);
   Palette& pal = a.palette;
   Ramp(pal, 240, 6, {{0, 0, 8}, {6, 4, 24}});       // void
   Ramp(pal, 246, 4, {{10, 30, 40}, {30, 60, 63}});  // loose bits drifting behind
@@ -45,18 +46,20 @@ LevelWorld Level7() {
   Ramp(pal, 232, 4, {{40, 63, 40}, {63, 63, 63}});  // sparks in front
   Ramp(pal, 236, 3, {{4, 10, 12}, {12, 26, 28}});   // chips standing in front
   SetEntry(pal, 239, {34, 30, 14});                 // their pins
+  Ramp(pal, 253, 3, {{54, 44, 16}, {24, 16, 6}});   // the big chip's legs
 
   const int floor = p.computerY + 46;
-  // The hatch drops its gubbos into a narrow slot between two chips. Whoever lands there
-  // climbs out onto one of them at once, walks off the far end of its lip and falls to the
-  // first piece, which passes well below the slot: nobody comes back near where they landed.
+  // The hatch drops its gubbos into the notch of a big chip floating under it. Whoever lands
+  // there climbs out onto the chip at once, walks off one of its ends and falls to the first
+  // piece, which passes well below the notch: nobody comes back near where they landed. The
+  // chip is thin away from the notch, so that a blast in the notch settles to its bottom.
   const int slot = p.spawnX + 9;  // the gubbos' centre column as they drop
   const int slotFloor = 64, chipTop = slotFloor - 15;
-  a.Block(slot - 13, chipTop, slot - 2, slotFloor + 6, chip);
-  a.Block(slot + 2, chipTop, slot + 13, slotFloor + 6, chip);
-  a.Block(slot - 1, slotFloor, slot + 1, slotFloor + 4, gold);
-  Piece(a, slot - 40, slot - 14, chipTop, 4, board, 5);
-  Piece(a, slot + 14, slot + 48, chipTop, 4, board, 6);
+  const int chipLeft = slot - 40, chipRight = slot + 48;
+  a.Block(chipLeft, chipTop, chipRight, chipTop + 4, die);
+  a.Block(slot - 13, chipTop, slot + 13, slotFloor + 5, die);
+  a.Clear(slot - 1, chipTop, slot + 1, slotFloor - 1);
+  a.Block(slot - 1, slotFloor, slot + 1, slotFloor + 2, gold);
   Piece(a, 0, 180, 96, 18, chip, 1);
   Piece(a, 216, 300, 110, 14, board, 2);
   Piece(a, 331, 420, 123, 8, gold, 3);
@@ -91,6 +94,15 @@ LevelWorld Level7() {
     const int x = static_cast<int>(h % 640), y = static_cast<int>((h >> 10) % 150);
     a.PropRect(x, y, x + 1, y, static_cast<std::uint8_t>(232 + i % 4));
   }
+  // the big chip's legs, and the dot that marks its first one
+  for (int x = chipLeft + 2; x <= chipRight - 2; x += 5) {
+    if (std::abs(x - slot) < 16) continue;
+    a.PropRect(x, chipTop + 5, x + 1, chipTop + 7, 254);
+    a.PropRect(x, chipTop + 5, x, chipTop + 7, 253);
+    a.PropRect(x, chipTop + 8, x + 1, chipTop + 8, 255);
+  }
+  a.Detail(chipLeft + 4, chipTop + 2, static_cast<std::uint8_t>(a.materials[die].base + 7));
+  a.Detail(chipLeft + 5, chipTop + 2, static_cast<std::uint8_t>(a.materials[die].base + 6));
   // chips plugged into the pieces, standing in front of the gubbos that pass behind them
   for (const int cx : {64, 262, 376, 505}) {
     const int top = SurfaceBelow(a, cx, 0) - 12;

@@ -13,13 +13,40 @@ using namespace colour;
 
 namespace {
 
-// A mushroom: a solid cap on a stem the gubbos see straight through.
-void Mushroom(LevelArt& a, int x1, int x2, int top, int cap) {
+// A mushroom's cap, solid, domed in the middle.
+void MushroomCap(LevelArt& a, int x1, int x2, int top, int cap) {
   int cx = (x1 + x2) / 2;
   a.Block(x1, top, x2, top + 5, cap);
   for (int x = x1 + 2; x <= x2 - 2; ++x)
     a.Block(x, top - 3 + std::abs(x - cx) * 3 / std::max(1, (x2 - x1) / 2), x, top - 1, cap);
-  for (int y = top + 6; y < kWorldH; ++y) a.PropRect(cx - 3, y, cx + 3, y, y % 7 == 0 ? 249 : 248);
+}
+
+// White spots on a painted cap.
+void CapSpots(LevelArt& a, int x1, int x2, int top, int light) {
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t h = Hash(x1, i, 88);
+    const int sx = x1 + 6 + i * (x2 - x1 - 12) / 3 + static_cast<int>(h % 5) - 2;
+    const int sy = top - 1 + static_cast<int>((h >> 4) % 4);
+    const int r = 2 + static_cast<int>((h >> 8) % 2);
+    for (int y = sy - r; y <= sy + r; ++y)
+      for (int x = sx - r - 1; x <= sx + r + 1; ++x) {
+        const int dx = x - sx, dy = (y - sy) * 2;
+        if (dx * dx + dy * dy <= (r + 1) * (r + 1))
+          a.Detail(x, y, static_cast<std::uint8_t>(light + (dy < 0 ? 7 : 5)));
+      }
+  }
+}
+
+// The stem under a cap, which the gubbos see straight through: lit on the left, with the
+// shadow of the cap's gills across its top.
+void MushroomStem(LevelArt& a, int x1, int x2, int top) {
+  const int cx = (x1 + x2) / 2;
+  for (int y = top + 6; y < kWorldH; ++y) {
+    const int half = 4 + (y - top) / 18;
+    a.PropRect(cx - half, y, cx + half, y, y < top + 8 ? 249 : 248);
+    a.PropRect(cx + half / 3, y, cx + half, y, 249);
+  }
+  a.PropRect(x1 + 3, top + 6, x2 - 3, top + 6, 249);
 }
 
 }  // namespace
@@ -30,7 +57,7 @@ LevelWorld Level8() {
   int candy =
       a.AddMaterial(Style::Stripes, {{40, 8, 20}, {63, 40, 50}}, {{50, 50, 50}, {63, 63, 63}}, 81);
   int cap =
-      a.AddMaterial(Style::Checker, {{36, 2, 6}, {63, 24, 20}}, {{50, 44, 40}, {63, 63, 58}}, 82);
+      a.AddMaterial(Style::Sand, {{36, 2, 6}, {63, 24, 20}}, {{50, 44, 40}, {63, 63, 58}}, 82);
   int cake =
       a.AddMaterial(Style::Earth, {{30, 16, 8}, {50, 34, 18}}, {{50, 30, 44}, {63, 50, 60}}, 83);
   Palette& pal = a.palette;
@@ -42,6 +69,7 @@ LevelWorld Level8() {
        {{63, 20, 20}, {63, 50, 10}, {30, 63, 30}, {20, 40, 63}, {44, 20, 63}});  // rainbow
   Ramp(pal, 232, 4,
        {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
+  Ramp(pal, 236, 3, {{24, 10, 30}, {36, 18, 40}, {46, 26, 48}});   // the cave under the lip
 
   const int floor = p.computerY + 46;
   // The hatch drops its gubbos into a narrow slot in the top of the candy cliff. Whoever
@@ -54,21 +82,32 @@ LevelWorld Level8() {
   const int slotFloor = 72, cliffTop = slotFloor - 15;
   a.Ground(0, 110, cliffTop, candy);
   a.Clear(slot - 1, cliffTop, slot + 1, slotFloor - 1);
-  a.Clear(0, cliffTop + 4, slot - 14, 100);
+  const int caveRight = slot - 14;
+  a.Clear(0, cliffTop + 4, caveRight, cliffTop + 18);
+  a.ClearEllipse(2, cliffTop + 18, caveRight - 1, 9);
   // a crack in the cliff top that turns about whoever drops into it
   a.Clear(70, cliffTop, 73, cliffTop + 7);
-  Mushroom(a, 111, 175, 88, cap);
-  Mushroom(a, 167, 240, 106, cap);
+  MushroomCap(a, 111, 175, 88, cap);
+  MushroomCap(a, 167, 240, 106, cap);
   a.Ground(300, 639, floor, cake);
   a.Block(636, 10, 639, floor - 1, candy);
   // a bite out of the cake
-  a.Clear(410, floor, 413, floor + 7);
+  a.Clear(400, floor, 403, floor + 7);
   // A candy tower on the cake's edge: the builder's staircase from the last cap ends against
   // it, and it is too tall for anyone on the cake to climb back to the chasm.
   a.Undercut(240, 106);
   a.Crag(300, 313, CragTop(RightStairTop(240, 106, 300)), floor, candy);
 
-  a.Paint([&](int x, int y) { return LevelArt::Gradient(x, y, 0, 140, 240, 6); });
+  a.Paint([&](int x, int y) -> std::uint8_t {
+    if (x <= caveRight && y > cliffTop + 3 && y < cliffTop + 40)
+      return LevelArt::Gradient(x, y, cliffTop + 4, cliffTop + 26, 236, 3);
+    return LevelArt::Gradient(x, y, 0, 140, 240, 6);
+  });
+  const int white = a.materials[candy].accent;
+  CapSpots(a, 111, 175, 88, white);
+  CapSpots(a, 167, 240, 106, white);
+  MushroomStem(a, 111, 175, 88);
+  MushroomStem(a, 167, 240, 106);
   // a rainbow arching over the candy chasm
   for (int y = 0; y < kWorldH; ++y)
     for (int x = 0; x < kWorldW; ++x) {
