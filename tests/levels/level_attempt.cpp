@@ -118,6 +118,7 @@ AttemptReport PlayAttempt(const AttemptPlan& plan) {
 
   report.frames = play.FrameCount;
   report.inCount = play.InCount;
+  report.outCount = play.OutCount;
   report.ammoLeft = play.Ammo;
   if (player) report.player = player->stats();
   for (int n = 1; n <= gameplay::kGubboCount; ++n) {

@@ -32,6 +32,7 @@ struct AttemptReport {
   std::uint32_t frames = 0;
   std::optional<std::uint32_t> firstInAt;  // frame in which the first gubbo reached the computer
   std::uint8_t inCount = 0;
+  std::uint8_t outCount = 0;  // gubbos still in the level at the end
   std::array<std::uint8_t, 4> ammoLeft{};
   std::vector<LingeringGubbo> lingering;
   ReferencePlayer::Stats player;

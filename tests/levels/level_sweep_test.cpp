@@ -91,10 +91,10 @@ TEST(LevelSweep, DISABLED_EveryLevelOverManySeeds) {
         count += hit ? 1 : 0;
         if (verbose && !hit) {
           std::printf(
-              "level %d seed %u %s: %s after %u frames, %u in, ammo %u %u %u %u\n", level, s + 1,
-              column == 0 ? "alone" : profiles[static_cast<std::size_t>(column - 1)].c_str(),
-              ResultText(r.result).c_str(), r.frames, r.inCount, r.ammoLeft[0], r.ammoLeft[1],
-              r.ammoLeft[2], r.ammoLeft[3]);
+              "level %d seed %u %s: %s after %u frames, %u in, %u out, ammo %u %u %u %u\n", level,
+              s + 1, column == 0 ? "alone" : profiles[static_cast<std::size_t>(column - 1)].c_str(),
+              ResultText(r.result).c_str(), r.frames, r.inCount, r.outCount, r.ammoLeft[0],
+              r.ammoLeft[1], r.ammoLeft[2], r.ammoLeft[3]);
         }
         if (column == 0) {
           for (const LingeringGubbo& l : r.lingering) {

@@ -28,6 +28,8 @@ constexpr int kScreenW = 320;
 // The screen a person sees lags the gubbos by two steps by the time a press acts on it: the
 // view shown was copied a frame ago, and the press is read in the next frame.
 constexpr int kLeadSteps = 2;
+// Half a gubbo's width: the farthest a sweep moves the crosshair between two rounds.
+constexpr int kSweepStep = 9;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -570,49 +572,129 @@ HandGoal ReferencePlayer::OneTrickGoal() {
   return g;
 }
 
+void ReferencePlayer::PlanSweep() {
+  // Every gubbo noticed so far, taken in the order of the row from the hand onwards.
+  std::vector<const Sighting*> seen;
+  for (const Sighting& s : sightings_)
+    if (s.age >= settings_.reactionFrames) seen.push_back(&s);
+  sweepPath_.clear();
+  if (seen.empty()) return;
+  const int px = pointerX_ + scrollX_;
+  auto ahead = [&](int dir) {
+    return std::count_if(seen.begin(), seen.end(),
+                         [&](const Sighting* s) { return dir * (s->x - px) > 2; });
+  };
+  if (sweepDir_ == 0) {
+    // The first pass starts at the end of the row nearer the hand.
+    int left = 1 << 30, right = -(1 << 30);
+    for (const Sighting* s : seen) {
+      left = std::min(left, s->x);
+      right = std::max(right, s->x);
+    }
+    sweepDir_ = std::abs(px - left) <= std::abs(px - right) ? 1 : -1;
+  } else if (ahead(sweepDir_) == 0) {
+    sweepDir_ = -sweepDir_;
+  }
+  std::sort(seen.begin(), seen.end(),
+            [&](const Sighting* a, const Sighting* b) { return sweepDir_ * (a->x - b->x) < 0; });
+  for (const Sighting* s : seen) {
+    if (sweeping_ && sweepDir_ * (s->x - px) <= 2) continue;
+    const int dx = Wobble();
+    sweepPath_.emplace_back(s->x + dx, std::clamp(s->y + Wobble(), 0, kViewRows - 1));
+  }
+  Choose(Plan::Shoot, 0, gameplay::kMachineGun);
+}
+
 HandGoal ReferencePlayer::FinaleGoal() {
-  // The row wakes and shows itself: until then the hand hovers over the machine gun's button.
-  if (sightings_.size() < 2 && plan_ == Plan::None) {
-    HandGoal g = ButtonGoal(gameplay::kMachineGun);
-    g.press = false;
-    return g;
-  }
-  if (plan_ == Plan::None) {
-    // The whole row is one target: it is swept from one end to the other.
-    Choose(Plan::Shoot, 0, gameplay::kMachineGun);
-  }
-  if (time_ - chosenAt_ < settings_.reactionFrames) {
-    HandGoal g = ButtonGoal(gameplay::kMachineGun);
-    g.press = false;
-    return g;
-  }
+  // Until the row has woken and been noticed the hand hovers over the machine gun's button.
+  HandGoal hover = ButtonGoal(gameplay::kMachineGun);
+  hover.press = false;
+  const auto noticed = std::count_if(sightings_.begin(), sightings_.end(), [&](const Sighting& s) {
+    return s.age >= settings_.reactionFrames;
+  });
+  if (noticed < 2 && sweepDir_ == 0) return hover;
+  if (ammo_[gameplay::kMachineGun] == 0) return FinaleGunGoal();
   if (selected_ != gameplay::kMachineGun) return ButtonGoal(gameplay::kMachineGun);
-  int left = 1 << 30, right = -(1 << 30), row = 0, alive = 0;
-  for (const Sighting& s : sightings_) {
-    left = std::min(left, s.x);
-    right = std::max(right, s.x);
-    row += s.y;
-    ++alive;
-  }
+  // The hand follows the row through the gubbos as it saw them, holding the button down; at
+  // the end of the row it looks again and turns back for the ones it missed.
+  if (sweepPath_.empty() && time_ - chosenAt_ >= settings_.decisionFrames) PlanSweep();
   HandGoal g;
   g.kind = HandGoal::Kind::Sweep;
-  if (alive == 0) {
-    g.x = pointerX_;
-    g.y = pointerY_;
-    return g;
+  g.x = pointerX_;
+  g.y = pointerY_;
+  if (sweepPath_.empty()) return g;
+  double cx = pointerX_ + scrollX_, cy = pointerY_;
+  if (!sweeping_) {
+    // To the row's first gubbo, button up.
+    const auto [fx, fy] = sweepPath_.front();
+    if (std::hypot(fx - cx, fy - cy) <= settings_.pointerSpeed) {
+      sweeping_ = true;
+    } else {
+      g.x = fx - scrollX_;
+      g.y = fy;
+      return g;
+    }
   }
-  row = row / alive + aimDy_;
-  // Sweep at a pace that leaves each box under the crosshair for two or three frames.
-  constexpr int kSweepSpeed = 7;
-  const int sx = pointerX_ + scrollX_;
-  if (sweepDir_ == 0) sweepDir_ = sx <= (left + right) / 2 ? 1 : -1;
-  if (sweepDir_ > 0 && sx >= right + 6) sweepDir_ = -1;
-  if (sweepDir_ < 0 && sx <= left - 6) sweepDir_ = 1;
-  const int onRow = std::abs(pointerY_ - row) <= 4;
-  int tx = onRow ? sx + sweepDir_ * kSweepSpeed : (sweepDir_ > 0 ? left - 6 : right + 6);
-  g.x = std::clamp(tx - scrollX_, 1, 318);
-  g.y = row;
-  g.press = onRow && sx >= left - 10 && sx <= right + 10;
+  // As far along the row as the hand goes in a frame: no faster than leaves each gubbo under
+  // the crosshair for two frames, so that no box is skipped between two rounds.
+  double budget = std::min(settings_.pointerSpeed, kSweepStep);
+  while (budget > 0 && !sweepPath_.empty()) {
+    const auto [wx, wy] = sweepPath_.front();
+    const double d = std::hypot(wx - cx, wy - cy);
+    if (d <= budget) {
+      cx = wx;
+      cy = wy;
+      budget -= d;
+      sweepPath_.erase(sweepPath_.begin());
+    } else {
+      cx += (wx - cx) * budget / d;
+      cy += (wy - cy) * budget / d;
+      budget = 0;
+    }
+  }
+  g.x = std::clamp(static_cast<int>(std::lround(cx)) - scrollX_, 0, kScreenW - 1);
+  g.y = std::clamp(static_cast<int>(std::lround(cy)), 0, kViewRows - 1);
+  g.press = true;
+  return g;
+}
+
+HandGoal ReferencePlayer::FinaleGunGoal() {
+  HandGoal rest;
+  rest.kind = HandGoal::Kind::Sweep;
+  rest.x = pointerX_;
+  rest.y = pointerY_;
+  // The machine gun has run dry in the middle of a sweep: let go first.
+  if (sweeping_) {
+    sweeping_ = false;
+    return rest;
+  }
+  if (ammo_[gameplay::kGun] == 0) return rest;
+  if (selected_ != gameplay::kGun) return ButtonGoal(gameplay::kGun);
+  // Then the gun, one gubbo at a time, the nearest first.
+  const Sighting* aimed = weapon_ == gameplay::kGun ? Find(target_) : nullptr;
+  if (aimed == nullptr && time_ - chosenAt_ >= settings_.decisionFrames) {
+    const int px = pointerX_ + scrollX_;
+    int best = 0, bestD = 1 << 30;
+    for (const Sighting& s : sightings_) {
+      const int d = std::abs(s.x - px) + std::abs(s.y - pointerY_);
+      if (s.age >= settings_.reactionFrames && d < bestD) {
+        best = s.id;
+        bestD = d;
+      }
+    }
+    if (best != 0) Choose(Plan::Shoot, best, gameplay::kGun);
+    aimed = Find(target_);
+  }
+  if (aimed == nullptr) {
+    rest.kind = HandGoal::Kind::Rest;
+    return rest;
+  }
+  HandGoal g;
+  g.kind = HandGoal::Kind::Shoot;
+  g.x = std::clamp(aimed->x + aimDx_ - scrollX_, 0, kScreenW - 1);
+  g.y = std::clamp(aimed->y + aimDy_, 0, kViewRows - 1);
+  g.press = true;
+  g.hold = settings_.clickFrames;
   return g;
 }
 

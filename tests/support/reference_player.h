@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gameplay/level_table.h"
@@ -115,6 +116,8 @@ class ReferencePlayer {
   HandGoal GoalFor();
   HandGoal OneTrickGoal();
   HandGoal FinaleGoal();
+  void PlanSweep();
+  HandGoal FinaleGunGoal();
   HandGoal ButtonGoal(std::uint8_t weapon) const;
   HandGoal MiniMapGoal(int worldX) const;
   void Choose(Plan plan, int target, std::uint8_t weapon);
@@ -167,7 +170,11 @@ class ReferencePlayer {
   std::int64_t chosenAt_ = -1000;
   bool placed_ = false;
   int aimDx_ = 0, aimDy_ = 0;
+  // The finale's sweep: the points still to pass along the row, as last planned, and whether
+  // the hand has reached the row's end to start from.
   int sweepDir_ = 0;
+  std::vector<std::pair<int, int>> sweepPath_;
+  bool sweeping_ = false;
   // The one trick: where the first gubbo was seen to land, and when the spot was last armed.
   bool haveSpot_ = false;
   int spotX_ = 0, spotY_ = 0;
