@@ -157,13 +157,15 @@ TEST_P(LevelPlacesTest, HatchSpawnAndComputerWork) {
   while (floor < 150 && Passable(at(column, floor))) ++floor;
   ASSERT_LT(floor, 150) << "no floor under the spawn point";
   if (level == 10) {
-    // the waiting gubbos stand on the boards: nothing but colour 0 from row 119 down to them
+    // the waiting gubbos stand on the ground: nothing but colour 0 from row 119 down to it,
+    // and nothing solid in their boxes above it (the highest stand on row 119 itself)
     for (int n = 1; n <= 15; ++n) {
       int x = 22 * n + 140 + 9;
       int y = 119;
       while (y < 150 && at(x, y) == 0) ++y;
       EXPECT_LT(y, 150) << n;
-      EXPECT_GT(y, 119) << n;
+      EXPECT_FALSE(Passable(at(x, y))) << n;
+      for (int r = y - 19; r < y; ++r) EXPECT_TRUE(Passable(at(x, r))) << n << "," << r;
     }
     return;
   }
