@@ -57,7 +57,7 @@ LevelWorld Level8() {
   int candy =
       a.AddMaterial(Style::Stripes, {{40, 8, 20}, {63, 40, 50}}, {{50, 50, 50}, {63, 63, 63}}, 81);
   int cap =
-      a.AddMaterial(Style::Sand, {{36, 2, 6}, {63, 24, 20}}, {{50, 44, 40}, {63, 63, 58}}, 82);
+      a.AddMaterial(Style::Sand, {{34, 6, 12}, {60, 28, 28}}, {{50, 44, 40}, {63, 63, 58}}, 82);
   int cake =
       a.AddMaterial(Style::Earth, {{30, 16, 8}, {50, 34, 18}}, {{50, 30, 44}, {63, 50, 60}}, 83);
   Palette& pal = a.palette;
@@ -66,7 +66,7 @@ LevelWorld Level8() {
   SetEntry(pal, 247, {60, 56, 60});
   Ramp(pal, 248, 2, {{56, 52, 44}, {46, 42, 34}});  // mushroom stems
   Ramp(pal, 250, 6,
-       {{63, 20, 20}, {63, 50, 10}, {30, 63, 30}, {20, 40, 63}, {44, 20, 63}});  // rainbow
+       {{62, 38, 42}, {63, 54, 36}, {44, 60, 46}, {38, 48, 63}, {50, 38, 62}});  // rainbow
   Ramp(pal, 232, 4,
        {{50, 10, 30}, {63, 40, 20}, {63, 63, 30}, {63, 63, 63}});  // lollipops, sprinkles
   Ramp(pal, 236, 3, {{24, 10, 30}, {36, 18, 40}, {46, 26, 48}});   // the cave under the lip
