@@ -298,6 +298,10 @@ void ReferencePlayer::OnRetrace() {
   } else {
     ++upFor_;
   }
+  // Half a second without a new frame is longer than any wait for a button: play has ended
+  // or is paused, and the hand waits for the picture to move again.
+  constexpr int kStoppedFrames = 35;
+  if (frozenFor_ >= kStoppedFrames) return;
 
   const HandGoal goal = settings_.oneTrick ? OneTrickGoal()
                         : level_ == 10     ? FinaleGoal()
