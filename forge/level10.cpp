@@ -162,17 +162,38 @@ LevelWorld Level10() {
         if (y == 118 || (y == 116 && dx < -5)) col = kHem;
         a.Prop(x, y, col);
       }
+    // the booth's turned posts
+    for (int y = 96; y <= 118; ++y) {
+      const std::uint8_t post = y % 4 == 0 ? kGold0 + 1 : kGold0;
+      a.Prop(c - 12, y, post);
+      a.Prop(c + 12, y, post);
+    }
     // the tie-back cord and tassel where the hem is caught up
     a.PropLine(c - 5, 112, c - 8, 115, kGold0 + 1);
     a.Prop(c - 8, 116, kGold0 + 2);
     a.Prop(c - 9, 116, kGold0);
   }
 
-  // footlights along the front of the boards, clear of every gubbo's column
+  // footlights along the front of the boards, clear of every gubbo's column, each throwing a
+  // pool of light on the boards and the gilt beside it
+  const int boardsBase = a.materials[static_cast<std::size_t>(boards)].base;
   for (int n = 1; n < kGubbos; ++n) {
     const int x = Centre(n) + 11;
-    a.Prop(x, 145, 255);
-    a.Prop(x, 144, 244);
+    a.PropLine(x - 1, 145, x + 1, 145, 244);
+    a.Prop(x, 144, 255);
+    for (int dx = -5; dx <= 5; ++dx) {
+      const int d = std::abs(dx);
+      a.Detail(x + dx, 146,
+               static_cast<std::uint8_t>(boardsBase + (d <= 1 ? 7 : (d <= 3 ? 6 : 5))));
+      if (d <= 2) a.Detail(x + dx, 147, static_cast<std::uint8_t>(boardsBase + 5));
+    }
+    for (int y = 142; y <= 145; ++y)
+      for (int dx = -4; dx <= 4; ++dx)
+        if (a.IsSolid(x + dx, y) && a.materials[a.solid[static_cast<std::size_t>(y) * kWorldW +
+                                                        static_cast<std::size_t>(x + dx)] -
+                                                1u]
+                                            .base == giltBase)
+          a.Detail(x + dx, y, static_cast<std::uint8_t>(giltBase + (std::abs(dx) <= 3 ? 7 : 6)));
   }
   a.CheckTerrain();
 
