@@ -111,6 +111,9 @@ TEST(HeadlessMouse, PositionsAreDriverUnitsClampedToTheRanges) {
   MouseDriverState s = m.mouseState();
   EXPECT_EQ(s.x, 300);
   EXPECT_EQ(s.y, 50);
+  // Where the hand has the pointer, in screen pixels, is the driver's place.
+  EXPECT_EQ(m.mouseScreenX(), 150);
+  EXPECT_EQ(m.mouseScreenY(), 50);
   m.mouseSetPosition(0, 0);
   s = m.mouseState();
   EXPECT_EQ(s.x, 100);
@@ -126,6 +129,8 @@ TEST(HeadlessMouse, PositionsAreDriverUnitsClampedToTheRanges) {
   s = m.mouseState();
   EXPECT_EQ(s.x, 20);
   EXPECT_EQ(s.y, 20);
+  EXPECT_EQ(m.mouseScreenX(), 10);
+  EXPECT_EQ(m.mouseScreenY(), 20);
   EXPECT_EQ(s.buttons, 1);
   m.waitRetrace();
   EXPECT_EQ(m.mouseState().buttons, 0);

@@ -46,6 +46,25 @@ TEST(HeadlessTiming, WaitRetraceFromInsideAFrameGoesToTheNextStart) {
   EXPECT_EQ(m.nowUs(), 42858);
 }
 
+TEST(HeadlessTiming, OnlyAWaitForTheRetraceShowsAFrame) {
+  HeadlessMachine m;
+  std::vector<std::int64_t> shownAt;  // at each retrace from retrace 2 on
+  m.onRetrace = [&](std::int64_t r) {
+    if (r >= 2) shownAt.push_back(m.framesShown());
+  };
+  m.waitRetrace();
+  m.waitRetrace();
+  EXPECT_EQ(m.framesShown(), 2);
+  // Retraces that pass while the program waits otherwise go on showing the same frame.
+  m.delayMs(100);
+  while (m.retraceCount() < 12) m.keyWaiting();
+  m.waitRetrace();
+  EXPECT_EQ(m.framesShown(), 3);
+  ASSERT_EQ(shownAt.size(), 12u);  // retraces 2 to 13
+  for (std::size_t i = 0; i + 1 < shownAt.size(); ++i) EXPECT_EQ(shownAt[i], 2) << i;
+  EXPECT_EQ(shownAt.back(), 3);
+}
+
 TEST(HeadlessTiming, PollsLetTimePassInSmallSteps) {
   HeadlessMachine m;
   m.mouseState();
