@@ -525,14 +525,26 @@ HandGoal ReferencePlayer::OneTrickGoal() {
   rest.y = pointerY_;
   const int hatchMiddle = setup_.HatchX + 19;
   if (!haveSpot_) {
-    // Watch the hatch until the first gubbo has come down and stops.
-    for (const Sighting& s : sightings_) {
-      if (s.falling && s.vy == 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > setup_.HatchY) {
+    // Follow the first gubbo that comes down under the hatch: where its fall ends (it stands,
+    // climbs out of sight of the fall, or goes behind something) is the spot.
+    const Sighting* first = firstFaller_ != 0 ? Find(firstFaller_) : nullptr;
+    if (firstFaller_ == 0) {
+      for (const Sighting& s : sightings_) {
+        if (s.vy > 0 && std::abs(s.x - hatchMiddle) <= 12 && s.y > setup_.HatchY) {
+          firstFaller_ = s.id;
+          spotX_ = s.x;
+          spotY_ = s.y;
+          break;
+        }
+      }
+    } else {
+      if (first != nullptr) {
+        spotX_ = first->x;
+        spotY_ = first->y;
+      }
+      if (first == nullptr || first->vy <= 0) {
         haveSpot_ = true;
-        spotX_ = s.x;
-        spotY_ = s.y;
         Choose(Plan::Mine, 0, gameplay::kMine);
-        break;
       }
     }
     if (!haveSpot_) return rest;

@@ -178,6 +178,7 @@ class ReferencePlayer {
   // The one trick: where the first gubbo was seen to land, and when the spot was last armed.
   bool haveSpot_ = false;
   int spotX_ = 0, spotY_ = 0;
+  int firstFaller_ = 0;  // the sighting followed down from the hatch
   std::int64_t armedAt_ = -1000;
 
   Stats stats_;
