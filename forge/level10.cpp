@@ -107,7 +107,8 @@ LevelWorld Level10() {
   for (const auto& b : burst) {
     int bx = x0 + b[0], by = b[1];
     for (int k = 0; k < 16; ++k)
-      for (int r = 3; r < 16; r += 2) {
+      for (int r = 3; r < 16; ++r) {
+        if (r < 9 && r % 2 == 0) continue;  // dotted near the heart, streaks further out
         static constexpr int kDx[16] = {16,  15,  11,  6,  0, -6, -11, -15,
                                         -16, -15, -11, -6, 0, 6,  11,  15};
         static constexpr int kDy[16] = {0, 6,  11,  15,  16,  15,  11,  6,
