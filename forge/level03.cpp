@@ -48,7 +48,7 @@ LevelWorld Level3() {
   a.Ground(460, 639, p.computerY + 46, sand);
   // Dunes and dips on every island: each drop into a dip turns a gubbo at random, most of them
   // back the way they came.
-  a.Ground(92, 106, 92, sand);
+  a.Ground(92, 106, 91, sand);
   struct Pool {
     int x, surface, w;
   };
