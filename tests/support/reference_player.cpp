@@ -614,7 +614,8 @@ void ReferencePlayer::PlanSweep() {
   std::sort(seen.begin(), seen.end(),
             [&](const Sighting* a, const Sighting* b) { return sweepDir_ * (a->x - b->x) < 0; });
   for (const Sighting* s : seen) {
-    if (sweeping_ && sweepDir_ * (s->x - px) <= 2) continue;
+    // Behind the hand: the next pass takes it. One still under the hand is taken now.
+    if (sweeping_ && sweepDir_ * (s->x - px) < -2) continue;
     const int dx = Wobble();
     sweepPath_.emplace_back(s->x + dx, std::clamp(s->y + Wobble(), 0, kViewRows - 1));
   }
