@@ -154,13 +154,13 @@ LevelWorld Level10() {
     for (int y = 96; y <= 118; ++y)
       for (int x = c - 11; x <= c + 11; ++x) {
         const int dx = x - c;
-        if (y >= 117 && dx < -5) continue;  // the foot shows here
+        if (y == 118 && dx < -2) continue;  // the left foot shows under the hem
         const int fold = (dx + 11 + (y > 108 && dx < 0 ? (y - 108) / 3 : 0)) % 5;
         int shade = fold == 1 ? 3 : (fold == 0 || fold == 4 ? 1 : 2);
         if (y > 110) shade = std::max(0, shade - 1);
         if (dx == -11 || dx == 11) shade = 0;
         std::uint8_t col = static_cast<std::uint8_t>(kVelvet0 + shade);
-        if (y == 118 || (y == 116 && dx < -5)) col = kHem;
+        if (y == 118 || (y == 117 && dx < -2)) col = kHem;
         a.Prop(x, y, col);
       }
     // the booth's turned posts
