@@ -1,6 +1,7 @@
 // Level 4, "They Can Fly": rock spires high above the clouds. The only way up to the
 // computer's summit is the staircases the builders throw across the chasms.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "level_art.h"
@@ -60,8 +61,16 @@ LevelWorld Level4() {
   Spire(a, 346, 639, summit, grass, rock, 3);
   a.Block(630, 20, 639, p.computerY + 45, rock);
   // Clefts in the grassy tops: every drop into one turns a gubbo at random, most of them back.
-  for (int x : {225, 252, 278, 396, 438, 480})
-    a.Clear(x, SurfaceBelow(a, x, 0), x + 10, SurfaceBelow(a, x, 0) + 7);
+  // Eleven columns at least, or the hop off the edge would carry some gubbos across.
+  for (auto [x, w, d] : {std::array{225, 11, 8},
+                         {250, 13, 7},
+                         {276, 11, 9},
+                         {396, 12, 8},
+                         {438, 11, 7},
+                         {480, 13, 9}}) {
+    const int top = SurfaceBelow(a, x, 0);
+    a.Clear(x, top, x + w - 1, top + d - 1);
+  }
   // A crag on the near edge of each far spire: the builders' staircases end against it, and
   // it stands too tall for anyone on the spire behind it to climb back to the chasm.
   a.Undercut(100, 110);

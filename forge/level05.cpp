@@ -40,11 +40,12 @@ LevelWorld Level5() {
   int ore = a.AddMaterial(Style::Crystal, {{8, 14, 20}, {20, 36, 44}, {44, 60, 63}}, {}, 52);
   int wood = a.AddMaterial(Style::Planks, {{12, 7, 3}, {30, 18, 8}, {46, 30, 14}}, {}, 53);
   Palette& pal = a.palette;
-  Ramp(pal, 240, 6, {{2, 1, 1}, {10, 7, 5}});      // gallery walls behind
-  Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});  // timbering behind
-  SetEntry(pal, 249, {4, 3, 3});                   // deep shaft
-  Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});  // rails and sleepers in front
-  SetEntry(pal, 234, {14, 14, 18});                // mine carts in front
+  Ramp(pal, 240, 6, {{2, 1, 1}, {10, 7, 5}});                   // gallery walls behind
+  Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});               // timbering behind
+  SetEntry(pal, 249, {4, 3, 3});                                // deep shaft
+  Ramp(pal, 250, 3, {{4, 8, 12}, {12, 20, 26}, {24, 34, 38}});  // seep water
+  Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});               // rails and sleepers in front
+  SetEntry(pal, 234, {14, 14, 18});                             // mine carts in front
   SetEntry(pal, 235, {30, 28, 30});
   SetEntry(pal, 236, {20, 20, 22});  // lamp wire
   SetEntry(pal, 237, {63, 50, 20});
@@ -94,7 +95,7 @@ LevelWorld Level5() {
       a.Prop(x + 1, y, 247);
       a.Prop(x + 12, y, 246);
       a.Prop(x + 13, y, 247);
-      if (!a.IsSolid(x, y - 1) && a.IsSolid(x, y - 1)) a.PropRect(x, y, x + 13, y + 1, 248);
+      if (a.IsSolid(x, y - 1)) a.PropRect(x, y, x + 13, y + 1, 248);
     }
   // rails along the floors
   for (int x = 8; x < 632; ++x)
@@ -103,6 +104,9 @@ LevelWorld Level5() {
         a.Prop(x, y - 1, x % 6 < 2 ? 233 : 232);
         break;
       }
+  // seep water standing in the sump
+  for (int x = 586; x <= 597; ++x)
+    for (int y = 145; y < 149; ++y) a.Prop(x, y, y == 145 ? (x % 5 == 1 ? 252 : 251) : 250);
   for (int lx : {60, 180, 260, 340, 420, 540, 610}) {
     int top = 0;
     for (int y = 149; y > 0; --y)

@@ -73,7 +73,7 @@ LevelWorld Level6() {
   }
   // tins of paint spilt on the floors, in front of the gubbos that wade through them
   for (const auto& [sx, floorY] :
-       {std::pair{230, 60}, {360, 60}, {520, 60}, {560, 100}, {330, 100}, {250, 100}, {70, 60}}) {
+       {std::pair{230, 60}, {360, 60}, {520, 60}, {560, 100}, {330, 100}, {250, 100}, {68, 60}}) {
     const auto c = static_cast<std::uint8_t>(232 + (sx / 10) % 8);
     a.PropEllipse(sx, floorY - 6, 10, 6, c);
     a.PropRect(sx - 3, floorY - 16, sx + 3, floorY - 8, c);
