@@ -2,6 +2,7 @@
 // but the floors lead the gubbos the long way round.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "level_art.h"
 #include "level_props.h"
@@ -38,6 +39,14 @@ LevelWorld Level6() {
   a.Block(8, 60, 600, 67, red);  // top floor, nearly all the way to the right
   a.Clear(204, 60, 222, 67);     // with holes in it
   a.Clear(290, 60, 306, 67);
+  // The hatch drops its gubbos into the slot of a toy block. Whoever lands climbs out at once,
+  // and those who walk back over the slot hop across it, their centres well above its bottom.
+  // The floor left of the block is thin, so that a blast in the slot settles below the rim.
+  const int slot = p.spawnX + 9;  // the gubbos' centre column as they drop
+  const int slotFloor = 75;
+  a.Clear(8, 64, slot - 12, 67);
+  a.Block(slot - 11, 60, slot + 13, slotFloor + 5, green);
+  a.Clear(slot - 1, 60, slot + 1, slotFloor - 1);
   a.Block(120, 52, 160, 59, blue);  // bumps to climb
   a.Block(300, 48, 330, 59, green);
   a.Block(440, 54, 470, 59, blue);
@@ -72,8 +81,9 @@ LevelWorld Level6() {
                   static_cast<std::uint8_t>(232 + i % 8));
   }
   // tins of paint spilt on the floors, in front of the gubbos that wade through them
-  for (const auto& [sx, floorY] :
-       {std::pair{230, 60}, {360, 60}, {520, 60}, {560, 100}, {330, 100}, {250, 100}, {68, 60}}) {
+  static constexpr std::pair<int, int> kTins[] = {{230, 60},  {360, 60},  {520, 60}, {560, 100},
+                                                  {330, 100}, {250, 100}, {95, 60},  {215, 100}};
+  for (const auto& [sx, floorY] : kTins) {
     const auto c = static_cast<std::uint8_t>(232 + (sx / 10) % 8);
     a.PropEllipse(sx, floorY - 6, 10, 6, c);
     a.PropRect(sx - 3, floorY - 16, sx + 3, floorY - 8, c);
