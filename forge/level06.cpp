@@ -2,6 +2,7 @@
 // but the floors lead the gubbos the long way round.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "level_art.h"
@@ -32,7 +33,10 @@ LevelWorld Level6() {
     SetEntry(pal, 240 + i, {kBands[i].r / 3 + 7, kBands[i].g / 3 + 7, kBands[i].b / 3 + 8});
   for (int i = 0; i < 8; ++i)
     SetEntry(pal, 248 + i, {kBands[i].r / 4 + 4, kBands[i].g / 4 + 4, kBands[i].b / 4 + 6});
-  Ramp(pal, 232, 8, {{63, 0, 40}, {63, 63, 0}, {0, 63, 63}, {63, 30, 0}});  // paint splashes
+  // paint in front: four colours, each a body and a light where the paint bulges
+  static constexpr Rgb kPaint[8] = {{50, 0, 34}, {63, 28, 50}, {54, 46, 0}, {63, 62, 26},
+                                    {0, 42, 50}, {28, 63, 62}, {58, 24, 0}, {63, 46, 14}};
+  for (int i = 0; i < 8; ++i) SetEntry(pal, 232 + i, kPaint[i]);
 
   a.Block(0, 0, 7, 149, frame);
   a.Block(632, 0, 639, 149, frame);
@@ -62,6 +66,13 @@ LevelWorld Level6() {
     bool dark = w % 18 >= 13;
     return static_cast<std::uint8_t>((dark ? 248 : 240) + k);
   });
+  // Paint of colour k (0-3) and its light; the light only ever goes where paint already is.
+  auto paint = [](std::uint32_t k) { return static_cast<std::uint8_t>(232 + 2 * (k % 4)); };
+  auto light = [&](int x, int y, std::uint8_t body) {
+    if (x < 0 || y < 0 || x >= kWorldW || y >= kWorldH) return;
+    const std::uint8_t c = a.world.Get(x, y);
+    if (c >= 232 && c <= 239) a.world.Set(x, y, static_cast<std::uint8_t>(body + 1));
+  };
   // paint dripping from the floors, in front
   for (int x = 10; x < 630; ++x) {
     std::uint32_t h = Hash(x, 6, 66);
@@ -70,24 +81,40 @@ LevelWorld Level6() {
     for (int y = 1; y < kWorldH; ++y)
       if (a.IsSolid(x, y - 1) && !a.IsSolid(x, y)) {
         int len = static_cast<int>(h % 6) + 3;
-        auto c = static_cast<std::uint8_t>(232 + (h >> 8) % 8);
+        const std::uint8_t c = paint(h >> 8);
         for (int k = 0; k < len; ++k) a.PropRect(x, y + k, x + 1, y + k, c);
         a.PropRect(x - 1, y + len, x + 2, y + len + 1, c);
+        for (int k = 0; k < len; ++k) light(x, y + k, c);
+        light(x - 1, y + len, c);
       }
   }
   for (int i = 0; i < 12; ++i) {
     std::uint32_t h = Hash(i, 2, 67);
-    a.PropEllipse(static_cast<int>(h % 620) + 10, static_cast<int>((h >> 10) % 30) + 12, 3, 2,
-                  static_cast<std::uint8_t>(232 + i % 8));
+    const int cx = static_cast<int>(h % 620) + 10, cy = static_cast<int>((h >> 10) % 30) + 12;
+    const std::uint8_t c = paint(static_cast<std::uint32_t>(i));
+    a.PropEllipse(cx, cy, 3, 2, c);
+    light(cx - 1, cy - 1, c);
+    light(cx - 2, cy, c);
   }
   // tins of paint spilt on the floors, in front of the gubbos that wade through them
   static constexpr std::pair<int, int> kTins[] = {{230, 60},  {360, 60},  {520, 60}, {560, 100},
                                                   {330, 100}, {250, 100}, {95, 60},  {215, 100}};
-  for (const auto& [sx, floorY] : kTins) {
-    const auto c = static_cast<std::uint8_t>(232 + (sx / 10) % 8);
+  for (std::uint32_t i = 0; i < std::size(kTins); ++i) {
+    const auto [sx, floorY] = kTins[i];
+    const std::uint8_t c = paint(i), splash = paint(i + 2);
     a.PropEllipse(sx, floorY - 6, 10, 6, c);
     a.PropRect(sx - 3, floorY - 16, sx + 3, floorY - 8, c);
-    a.PropEllipse(sx - 4, floorY - 9, 3, 2, static_cast<std::uint8_t>(232 + (sx / 10 + 3) % 8));
+    // lit from the upper left: the rims of the pool and of the tin
+    auto isPaint = [&](int x, int y) {
+      const std::uint8_t v = a.world.Get(x, y);
+      return v >= 232 && v <= 239;
+    };
+    for (int y = floorY - 16; y <= floorY - 5; ++y)
+      for (int x = sx - 10; x <= sx + 1; ++x)
+        if (a.world.Get(x, y) == c && (!isPaint(x, y - 1) || !isPaint(x - 1, y))) light(x, y, c);
+    a.PropEllipse(sx - 4, floorY - 9, 3, 2, splash);
+    light(sx - 5, floorY - 10, splash);
+    light(sx - 6, floorY - 9, splash);
   }
   a.Computer(p.computerX, p.computerY);
   a.CheckTerrain();
