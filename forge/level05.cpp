@@ -25,9 +25,12 @@ void Lamp(LevelArt& a, int x, int y) {
       if (wx < 0 || wy < 0 || wx >= kWorldW || wy >= kWorldH || a.IsSolid(wx, wy)) continue;
       const std::uint8_t c = a.world.Get(wx, wy);
       if (c < 240 || c > 245) continue;
+      // three warm shades that only lamplight reaches; the wall's own grain shows through
       const int r2 = dx * dx + dy * dy * 2;
-      const int lift = r2 < 90 ? 2 : (r2 < 380 ? 1 : 0);
-      a.world.Set(wx, wy, static_cast<std::uint8_t>(std::min(245, c + lift)));
+      if (r2 >= 460) continue;
+      const int level = (r2 < 110 ? 2 : r2 < 260 ? 1 : 0) + (c >= 243 ? 1 : 0) - 1;
+      if (level >= 0) a.world.Set(wx, wy, static_cast<std::uint8_t>(253 + std::min(level, 2)));
+      a.world.Set(wx, wy, static_cast<std::uint8_t>(r2 < 90 ? 255 : r2 < 280 ? 254 : 253));
     }
 }
 
@@ -44,6 +47,7 @@ LevelWorld Level5() {
   Ramp(pal, 246, 3, {{14, 10, 6}, {24, 18, 10}});               // timbering behind
   SetEntry(pal, 249, {4, 3, 3});                                // deep shaft
   Ramp(pal, 250, 3, {{4, 8, 12}, {12, 20, 26}, {24, 34, 38}});  // seep water
+  Ramp(pal, 253, 3, {{12, 8, 4}, {20, 13, 6}, {30, 21, 9}});    // lamplit walls
   Ramp(pal, 232, 2, {{16, 12, 8}, {28, 22, 14}});               // rails and sleepers in front
   SetEntry(pal, 234, {14, 14, 18});                             // mine carts in front
   SetEntry(pal, 235, {30, 28, 30});
