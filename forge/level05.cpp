@@ -73,7 +73,7 @@ LevelWorld Level5() {
   // steps along the way
   a.Block(360, 92, 400, 99, rock);
   // a sump just short of the computer: most gubbos that drop into it turn back to the wall
-  a.Clear(586, 143, 597, 148);
+  a.Clear(584, 143, 597, 148);
   // veins of ore in the rock
   for (int i = 0; i < 40; ++i) {
     std::uint32_t h = Hash(i, 5, 51);
@@ -109,7 +109,7 @@ LevelWorld Level5() {
         break;
       }
   // seep water standing in the sump
-  for (int x = 586; x <= 597; ++x)
+  for (int x = 584; x <= 597; ++x)
     for (int y = 145; y < 149; ++y) a.Prop(x, y, y == 145 ? (x % 5 == 1 ? 252 : 251) : 250);
   for (int lx : {60, 180, 260, 340, 420, 540, 610}) {
     int top = 0;
