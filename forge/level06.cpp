@@ -69,7 +69,6 @@ LevelWorld Level6() {
   // Paint of colour k (0-3) and its light; the light only ever goes where paint already is.
   auto paint = [](std::uint32_t k) { return static_cast<std::uint8_t>(232 + 2 * (k % 4)); };
   auto light = [&](int x, int y, std::uint8_t body) {
-    if (x < 0 || y < 0 || x >= kWorldW || y >= kWorldH) return;
     const std::uint8_t c = a.world.Get(x, y);
     if (c >= 232 && c <= 239) a.world.Set(x, y, static_cast<std::uint8_t>(body + 1));
   };
