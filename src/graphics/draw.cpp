@@ -130,24 +130,26 @@ void Draw::DrawLine(double x1, double y1, double x2, double y2) {
   }
 }
 
+int GlyphAdvance(const Font& font, std::uint8_t ch) {
+  if (ch == ' ') return 6;
+  std::uint8_t columns = 0;
+  for (int k = 0; k < 8; ++k) columns |= font[static_cast<std::size_t>(ch) * 8 + k];
+  return std::popcount(columns) + 2;
+}
+
 int Draw::DrawGlyph(int x, int y, std::uint8_t ch, const std::uint8_t* background) {
   const std::uint8_t* glyph = &ActiveFont[static_cast<std::size_t>(ch) * 8];
   const std::uint8_t colour = display.DrawColour;
-  int used = 0;
   for (int j = 0; j < 8; ++j) {
-    bool hasPixel = false;
     for (int k = 0; k < 8; ++k) {
       if (glyph[k] & (1u << j)) {
         Plot(x + j, y + k, colour);
-        hasPixel = true;
       } else if (background) {
         Plot(x + j, y + k, *background);
       }
     }
-    if (hasPixel) ++used;
   }
-  // The advance counts the columns with ink, not the glyph's extent.
-  return ch == ' ' ? 6 : used + 2;
+  return GlyphAdvance(ActiveFont, ch);
 }
 
 void Draw::DrawText(std::int16_t x, std::int16_t y, std::string_view text) {
@@ -163,17 +165,7 @@ void Draw::DrawTextOpaque(std::int16_t x, std::int16_t y, std::string_view text,
 
 int Draw::TextWidth(std::string_view text) const {
   int width = 0;
-  for (char c : text) {
-    const auto ch = static_cast<std::uint8_t>(c);
-    if (ch == ' ') {
-      width += 6;
-      continue;
-    }
-    const std::uint8_t* glyph = &ActiveFont[static_cast<std::size_t>(ch) * 8];
-    std::uint8_t columns = 0;
-    for (int k = 0; k < 8; ++k) columns |= glyph[k];
-    width += std::popcount(columns) + 2;
-  }
+  for (char c : text) width += GlyphAdvance(ActiveFont, static_cast<std::uint8_t>(c));
   return width;
 }
 

@@ -11,6 +11,10 @@
 
 namespace gubbos::graphics {
 
+// How far the pen moves after a character of the font: the columns with ink, not the glyph's
+// extent, plus two; a space six.
+int GlyphAdvance(const Font& font, std::uint8_t ch);
+
 struct Draw {
   explicit Draw(Display& display);
 

@@ -1,7 +1,6 @@
 #include "support/panel_reading.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 #include <string_view>
 
@@ -19,11 +18,7 @@ constexpr std::uint8_t kTextColour = 13;
 using Strip = std::array<std::uint8_t, kRows * kScreenW>;
 
 int Advance(char c) {
-  if (c == ' ') return 6;
-  const std::uint8_t* glyph = &graphics::PlayFont[static_cast<std::uint8_t>(c) * 8u];
-  std::uint8_t columns = 0;
-  for (int k = 0; k < kRows; ++k) columns |= glyph[k];
-  return std::popcount(columns) + 2;
+  return graphics::GlyphAdvance(graphics::PlayFont, static_cast<std::uint8_t>(c));
 }
 
 int Width(std::string_view text) {
