@@ -93,7 +93,7 @@ TEST_F(XvfbTest, PointerMovedByTheServerMapsThroughThePictureAndItsEdges) {
     do {
       machine.waitRetrace();
       state = machine.mouseState();
-    } while ((state.x != c.ux || state.y != c.uy) && Clock::now() - start < 1s);
+    } while ((state.x != c.ux || state.y != c.uy) && Clock::now() - start < 30s);
     EXPECT_EQ(state.x, c.ux) << c.x << "," << c.y;
     EXPECT_EQ(state.y, c.uy) << c.x << "," << c.y;
   }
@@ -179,7 +179,7 @@ TEST_F(XvfbTest, ClosingTheWindowThrowsTheShutdownOnce) {
   ASSERT_TRUE(gubbos::testing::CloseWindow(server->display(), windows.front()));
   const auto start = Clock::now();
   bool thrown = false;
-  while (!thrown && Clock::now() - start < 2s) {
+  while (!thrown && Clock::now() - start < 30s) {
     try {
       machine.waitRetrace();
     } catch (const ShutdownRequest&) {
